@@ -7,21 +7,20 @@
 #include <iterator>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   int files = 0;
   for (int i = 1; i < argc; ++i) {
     std::vector<std::filesystem::path> paths;
     if (std::filesystem::is_directory(argv[i])) {
-      for (const auto &entry : std::filesystem::directory_iterator(argv[i])) {
-        if (entry.is_regular_file())
-          paths.push_back(entry.path());
+      for (const auto& entry : std::filesystem::directory_iterator(argv[i])) {
+        if (entry.is_regular_file()) paths.push_back(entry.path());
       }
     } else {
       paths.emplace_back(argv[i]);
     }
-    for (const auto &path : paths) {
+    for (const auto& path : paths) {
       std::ifstream in(path, std::ios::binary);
       const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                        std::istreambuf_iterator<char>());
