@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/conversation_turn.h"
-#include "app/startup.h"
+#include "app/read_whole_file.h"
 #include "transcript/transcript.h"
 #include "ui/exdui.h"
 

@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "app/read_whole_file.h"
 
 #include <string>
 

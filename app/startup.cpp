@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/carried_files.h"
+#include "app/carried_file_writing.h"
 #include "app/main_window.h"
 #include "platform/files.h"
 
@@ -33,16 +33,5 @@ void StartProgram() {
   std::string directory = ProgramDirectoryOfModule();
   if (!directory.empty()) SetCurrentDirectoryA(directory.c_str());
   WriteCarriedFiles();
-}
-
-int WriteCarriedFiles() {
-  const Text libraryPath = ConcatText(RunDirectory(), "\\libexdui.dll");
-  const Text themePath = ConcatText(RunDirectory(), "\\Default.ext");
-  // Both tests come before any write.
-  const bool libraryPresent = FileExists(libraryPath);
-  const bool themePresent = FileExists(themePath);
-  if (!libraryPresent) WriteWholeFile(libraryPath, Bytes(kCarriedLibrary, kCarriedLibraryLength));
-  if (!themePresent) WriteWholeFile(themePath, Bytes(kCarriedTheme, kCarriedThemeLength));
   RunMainWindow();
-  return 0;
 }

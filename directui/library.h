@@ -4,5 +4,7 @@
 namespace exdui {
 
 bool LibraryInitialised();
+// Keeps "what: SDL's error" as the reason Ex_GetLastErrorText gives.
+void NoteFailure(const char* what);
 
 }  // namespace exdui

@@ -1,8 +1,10 @@
 // Starting and stopping the library, the message loop, and timers.
 #include <algorithm>
+#include <string>
 
 #include "directui/canvas.h"
 #include "directui/dispatch.h"
+#include "directui/edit_utf.h"
 #include "directui/include/exdui_export.h"
 #include "directui/library.h"
 #include "directui/theme.h"
@@ -12,6 +14,9 @@ namespace exdui {
 namespace {
 
 bool g_initialised = false;
+// The reason the last failed start or window creation gave; kept past
+// Ex_UnInit, as a caller asks for it once it has given up.
+std::u16string g_lastError;
 // Events handled by one Ex_WndDispatchPending at most, so that a handler
 // that keeps posting events cannot hold the caller forever.
 constexpr int kDispatchLimit = 1000;
@@ -53,6 +58,27 @@ Timer* FindTimer(Window* w, Object* obj, int32_t id) {
 }  // namespace
 
 bool LibraryInitialised() { return g_initialised; }
+
+void NoteFailure(const char* what) {
+  const std::string reason = std::string(what) + ": " + SDL_GetError();
+  g_lastError = Utf8ToUtf16(reason);
+}
+
+// SDL falls back to its offscreen or dummy driver when no display answers,
+// which makes windows nobody can see and a client that waits forever. Those
+// drivers are used only when asked for by name (SDL_VIDEODRIVER); otherwise
+// every other driver is tried in SDL's own order.
+void RestrictToVisibleVideoDrivers() {
+  if (SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr) return;
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string name = SDL_GetVideoDriver(i);
+    if (name == "offscreen" || name == "dummy") continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += name;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
 
 void SetObjectTimer(Object* obj, int32_t id, uint32_t intervalMs) {
   Window* w = WindowOf(obj);
@@ -124,7 +150,11 @@ EXDUI_EXPORT int32_t Ex_Init(intptr_t, uint32_t, intptr_t, const char16_t*, cons
   SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 0;
+  RestrictToVisibleVideoDrivers();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    NoteFailure("no video driver could start");
+    return 0;
+  }
   g_initialised = true;
   return 1;
 }
@@ -140,6 +170,14 @@ EXDUI_EXPORT int32_t Ex_UnInit() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   g_initialised = false;
   return 1;
+}
+
+EXDUI_EXPORT int32_t Ex_GetLastErrorText(char16_t* lpwzBuffer, int32_t nCapacity) {
+  if (lpwzBuffer == nullptr || nCapacity <= 0) return 0;
+  const size_t units = std::min(g_lastError.size(), static_cast<size_t>(nCapacity - 1));
+  std::copy_n(g_lastError.begin(), units, lpwzBuffer);
+  lpwzBuffer[units] = 0;
+  return static_cast<int32_t>(units);
 }
 
 EXDUI_EXPORT int32_t Ex_WndMsgLoop() {

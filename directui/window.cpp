@@ -130,6 +130,7 @@ EXDUI_EXPORT HEXHANDLE Ex_WndCreate(HEXHANDLE, const char16_t*, const char16_t* 
   w->sdl = SDL_CreateWindow(w->title.c_str(), x, y, w->width, w->height,
                             SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
   if (w->sdl == nullptr || !MakeBackBuffer(w)) {
+    NoteFailure("the window could not be made");
     if (w->sdl != nullptr) SDL_DestroyWindow(w->sdl);
     delete w;
     return 0;

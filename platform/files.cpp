@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
@@ -184,6 +185,42 @@ BOOL CloseHandle(HANDLE handle) {
   int result = close(record->fd);  // also releases the lock
   delete record;
   return result == 0 ? 1 : 0;
+}
+
+BOOL FlushFileBuffers(HANDLE file) {
+  FileRecord* record = FindFile(file);
+  if (record == nullptr) return 0;
+  return fsync(record->fd) == 0 ? 1 : 0;
+}
+
+BOOL MoveFileExA(const char* existingFileName, const char* newFileName, DWORD flags) {
+  std::string from = NarrowToNativePath(existingFileName);
+  std::string to = NarrowToNativePath(newFileName);
+  if (from.empty() || to.empty()) {
+    errno = ENOENT;
+    return 0;
+  }
+  if ((flags & MOVEFILE_REPLACE_EXISTING) != 0) return rename(from.c_str(), to.c_str()) == 0;
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 1;
+  if (errno != EINVAL && errno != ENOSYS) return 0;
+  // File systems without the no-replace rename: a hard link fails on an
+  // existing target just the same.
+  if (link(from.c_str(), to.c_str()) != 0) return 0;
+  unlink(from.c_str());
+  return 1;
+}
+
+BOOL DeleteFileA(const char* fileName) {
+  std::string native = NarrowToNativePath(fileName);
+  if (native.empty()) {
+    errno = ENOENT;
+    return 0;
+  }
+  return unlink(native.c_str()) == 0 ? 1 : 0;
+}
+
+std::string LastFileErrorText() {
+  return std::strerror(errno);
 }
 
 DWORD GetModuleFileNameA(HANDLE module, char* fileName, DWORD size) {

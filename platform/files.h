@@ -23,6 +23,13 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD bytesToRead, DWORD* bytesRead, vo
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD bytesToWrite, DWORD* bytesWritten,
                void* overlapped);
 BOOL CloseHandle(HANDLE handle);
+// Forces what was written to the file onto the disk.
+BOOL FlushFileBuffers(HANDLE file);
+// Renames a file; without MOVEFILE_REPLACE_EXISTING an existing target is
+// never replaced and the call fails.
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 1;
+BOOL MoveFileExA(const char* existingFileName, const char* newFileName, DWORD flags);
+BOOL DeleteFileA(const char* fileName);
 // The executable's full path in Windows form (code page 936, backslashes).
 DWORD GetModuleFileNameA(HANDLE module, char* fileName, DWORD size);
 BOOL SetCurrentDirectoryA(const char* path);
@@ -32,3 +39,6 @@ BOOL DirectorySearchFindsAny(const char* pattern);
 
 // The executable's directory as a native path, for loading libraries.
 std::string NativeProgramDirectory();
+// The reason the last failed file function gave, in words ("Permission
+// denied"), for reports to the user.
+std::string LastFileErrorText();

@@ -10,6 +10,7 @@
 
 #include "platform/files.h"
 #include "platform/pump.h"
+#include "ui/library_file_check.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ std::string LibraryPath() { return NativeProgramDirectory() + "/" + kLibraryFile
 void* LoadedLibrary() {
   static void* library = [] {
     std::string path = LibraryPath();
+    RefuseDamagedLibrary(path);
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
       const char* why = dlerror();

@@ -143,6 +143,10 @@ enum { EXWL_BACKGROUNDCOLOR = -31 };
   X(int32_t, Ex_WndMsgLoop, (), ())                                                                \
   /* dispatches the pending window messages and returns how many; 0 when none */                  \
   X(int32_t, Ex_WndDispatchPending, (), ())                                                        \
+  /* copies the reason the last failed start or window creation gave, ended by a zero     */    \
+  /* unit, into at most nCapacity units of the buffer; returns the units copied before it */     \
+  X(int32_t, Ex_GetLastErrorText, (char16_t * lpwzBuffer, int32_t nCapacity),                     \
+    (lpwzBuffer, nCapacity))                                                                       \
   /* objects */                                                                                    \
   X(HEXHANDLE, Ex_ObjCreateEx,                                                                     \
     (uint32_t dwStyleEx, const char16_t* lpwzClassName, const char16_t* lpwzObjTitle,              \

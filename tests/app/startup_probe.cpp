@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/main_window.h"
+#include "app/read_whole_file.h"
 #include "app/startup.h"
 
 void RunMainWindow() {

@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
+#include "app/carried_file_writing.h"
 #include "app/carried_files.h"
+#include "app/read_whole_file.h"
 #include "app/startup.h"
 #include "tests/app/run_program.h"
 
@@ -122,6 +125,128 @@ TEST_F(StartupTest, ADirectoryOfTheThemesNameCountsAsPresentAndReadsEmpty) {
   ProgramRun run = Start();
   EXPECT_TRUE(fs::is_directory(Theme()));
   EXPECT_NE(run.out.find("theme=0:"), std::string::npos) << run.out;
+}
+
+// ---- Writes that fail: each is reported, none leaves a partial file ----
+
+// Runs the copied probe through the shell, which first sets `limits`.
+ProgramRun StartLimited(const std::string& dir, const std::string& limits,
+                        const std::string& elsewhere) {
+  return RunProgram("/bin/sh", {"-c", limits + "; exec \"$0\"", dir + "/tovi-chat"}, elsewhere);
+}
+
+// A file size limit stops a write part-way, as a full disk does: the file
+// that fails must not be there at all, and the next start writes it whole.
+struct SizeLimitCase {
+  const char* name;
+  int limitBlocks;  // of 512 bytes, as the shell's ulimit -f counts them
+  bool themeWritten;
+};
+
+void PrintTo(const SizeLimitCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class CarriedWriteLimitTest : public StartupTest,
+                              public ::testing::WithParamInterface<SizeLimitCase> {};
+
+TEST_P(CarriedWriteLimitTest, AFailedWriteLeavesNoPartialFile) {
+  const SizeLimitCase& row = GetParam();
+  ASSERT_LT(row.limitBlocks * 512, kCarriedLibraryLength);
+  // Ignoring SIGXFSZ makes an over-long write fail with EFBIG instead of
+  // killing the process.
+  ProgramRun run = StartLimited(dir_, "trap '' XFSZ; ulimit -f " + std::to_string(row.limitBlocks),
+                                elsewhere_);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_FALSE(fs::exists(Library())) << fs::file_size(Library()) << " bytes were left";
+  EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("libexdui.dll: File too large\n"), std::string::npos) << run.err;
+  EXPECT_EQ(fs::exists(Theme()), row.themeWritten);
+  if (row.themeWritten) {
+    EXPECT_TRUE(ReadFileBytes(Theme()) == CarriedThemeBytes());
+  }
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_NE(entry.path().extension(), ".tmp") << "a temporary file was left: " << entry.path();
+  }
+  Start();
+  EXPECT_TRUE(ReadFileBytes(Library()) == CarriedLibraryBytes());
+  EXPECT_TRUE(ReadFileBytes(Theme()) == CarriedThemeBytes());
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, CarriedWriteLimitTest,
+                         ::testing::Values(SizeLimitCase{"NothingFits", 0, false},
+                                           SizeLimitCase{"HalfTheLibraryFits", 187, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, AReadOnlyProgramDirectoryIsReportedFileByFile) {
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
+  // Without the right to override file permissions, which root has.
+  ProgramRun run = RunProgram("/usr/bin/setpriv",
+                              {"--bounding-set=-dac_override,-dac_read_search", dir_ + "/tovi-chat"},
+                              elsewhere_);
+  fs::permissions(dir_, fs::perms::owner_all);
+  if (run.exitCode == 127 || run.err.find("setpriv") != std::string::npos) {
+    GTEST_SKIP() << "cannot drop the file permission override: " << run.err;
+  }
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("libexdui.dll: Permission denied\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Default.ext: Permission denied\n"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(Library()));
+  EXPECT_FALSE(fs::exists(Theme()));
+}
+
+TEST_F(StartupTest, ATemporaryFileLeftByAnEarlierStartIsWrittenOver) {
+  WriteFileBytes(Library() + ".tmp", "half a library from a start that was cut off");
+  Start();
+  EXPECT_TRUE(ReadFileBytes(Library()) == CarriedLibraryBytes());
+  EXPECT_FALSE(fs::exists(Library() + ".tmp"));
+}
+
+TEST_F(StartupTest, AFailedWriteNamesTheFileAndTheReason) {
+  // A directory in the way of the temporary file makes the write fail.
+  fs::create_directory(Theme() + ".tmp");
+  ProgramRun run = Start();
+  EXPECT_NE(run.err.find("Default.ext: Is a directory\n"), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_FALSE(fs::exists(Theme()));
+  EXPECT_TRUE(ReadFileBytes(Library()) == CarriedLibraryBytes());
+}
+
+// ---- WriteFileWhole, in this process ----
+
+class WriteFileWholeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = MakeTempDirectory("tovi-write-"); }
+  void TearDown() override { RemoveTree(dir_); }
+  std::string dir_;
+  std::string reason_;
+};
+
+TEST_F(WriteFileWholeTest, WritesEveryByteAndLeavesNoTemporaryFile) {
+  const std::string content("EXPK\0\x01\xFF", 7);
+  ASSERT_TRUE(WriteFileWhole(Text(dir_ + "/f.bin"), Bytes(content), &reason_)) << reason_;
+  EXPECT_EQ(ReadFileBytes(dir_ + "/f.bin"), content);
+  ASSERT_TRUE(WriteFileWhole(Text(dir_ + "/empty"), Bytes(), &reason_)) << reason_;
+  EXPECT_TRUE(fs::is_regular_file(dir_ + "/empty"));
+  EXPECT_EQ(fs::file_size(dir_ + "/empty"), 0u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
+TEST_F(WriteFileWholeTest, NeverReplacesAFileThatAppearedMeanwhile) {
+  WriteFileBytes(dir_ + "/f.bin", "someone else's");
+  EXPECT_FALSE(WriteFileWhole(Text(dir_ + "/f.bin"), Bytes(std::string("mine")), &reason_));
+  EXPECT_EQ(reason_, "File exists");
+  EXPECT_EQ(ReadFileBytes(dir_ + "/f.bin"), "someone else's");
+  EXPECT_FALSE(fs::exists(dir_ + "/f.bin.tmp"));
+}
+
+TEST_F(WriteFileWholeTest, AMissingFolderOrNoNameGivesAReason) {
+  EXPECT_FALSE(WriteFileWhole(Text(dir_ + "/missing/f.bin"), Bytes(std::string("x")), &reason_));
+  EXPECT_EQ(reason_, "No such file or directory");
+  EXPECT_FALSE(WriteFileWhole(Text(), Bytes(std::string("x")), &reason_));
+  EXPECT_FALSE(reason_.empty());
 }
 
 // ---- ReadWholeFile, in this process ----

@@ -107,6 +107,10 @@ std::string Fmt(int32_t* p) {
   std::snprintf(buffer, sizeof buffer, "&%d", *p);
   return buffer;
 }
+// A buffer the operation fills: its bytes are not read before the call.
+std::string Fmt(char16_t* p) {
+  return p ? "set" : "null";
+}
 std::string Fmt(float* p) {
   return p ? "set" : "null";
 }
@@ -234,6 +238,11 @@ int32_t Do_Ex_Init(intptr_t, uint32_t, intptr_t, const char16_t*, const void*, i
 }
 int32_t Do_Ex_UnInit() {
   return 1;
+}
+// The stand-in never fails, so it has no reason to give.
+int32_t Do_Ex_GetLastErrorText(char16_t* buffer, int32_t capacity) {
+  if (buffer != nullptr && capacity > 0) buffer[0] = 0;
+  return 0;
 }
 HEXHANDLE Do_Ex_WndCreate(HEXHANDLE, const char16_t*, const char16_t* title, int32_t x, int32_t y,
                           int32_t width, int32_t height, uint32_t style, uint32_t styleEx) {
