@@ -19,8 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const FuzzInput input = SplitFuzzInput(data, size);
   Text sent = input.At(0);
   Text received = input.At(1);
-  Text receivedAlone = received;
-  Text emptySent;
   const Text merged = MergeCookies(sent, received);
   Require(sent == merged);
   // The received variable holds its trimmed form, a final ";" given its blank.
@@ -31,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // No pair twice, no deleted cookie, and no name twice unless the response
   // itself set that name more than once (those pairs are kept as set).
   const TextArray pairs = SplitText(merged, "; ");
-  const std::map<std::string, int> receivedNames = NameCounts(MergeCookies(emptySent, receivedAlone));
+  const std::map<std::string, int> receivedNames = NameCounts(received);
   std::map<std::string, int> seen;
   for (int i = 1; i <= ArraySize(pairs); ++i) {
     const Text& pair = ArrayElement(pairs, i);

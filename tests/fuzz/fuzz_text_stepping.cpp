@@ -42,9 +42,12 @@ void CheckSearch(const Text& text, const Text& sought, bool ignoreCase) {
 }
 
 void CheckEditing(const Text& text, const Text& sought, const Text& replacement) {
-  // Replacing the sought text by itself changes nothing but a lone lead
-  // byte at the end, which the scan drops.
-  if (!EndsInLoneLeadByte(text)) Require(ReplaceText(text, sought, sought) == text);
+  // Replacing the sought text by itself changes nothing, unless a lone lead
+  // byte ends either: the scan drops one at the end of the text, and a match
+  // ending in one shifts the character steps after it.
+  if (!EndsInLoneLeadByte(text) && !EndsInLoneLeadByte(sought)) {
+    Require(ReplaceText(text, sought, sought) == text);
+  }
   const Text replaced = ReplaceText(text, sought, replacement);
   if (sought.empty()) Require(replaced == text);
 

@@ -31,10 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int value = TextToInt(text);
   int64_t expected = 0;
   if (ReadPlainDecimal(text.str(), &expected)) Require(value == expected);
-  // What follows the number never changes it.
+  // What follows the number never changes it, unless it goes on with a
+  // digit, ASCII or full-width (0xA3 0xB0-0xB9).
   const Text& tail = input.At(1);
-  if (ReadPlainDecimal(text.str(), &expected) && (tail.empty() || tail.str()[0] < '0' ||
-                                                  tail.str()[0] > '9')) {
+  const char next = tail.empty() ? 0 : tail.str()[0];
+  if (ReadPlainDecimal(text.str(), &expected) && (next < '0' || next > '9') && next != '\xA3') {
     Require(TextToInt(ConcatText(text, tail)) == value);
   }
   // Without a digit anywhere there is no number.
