@@ -231,6 +231,18 @@ def scenario(run, port):
     run.check("清屏 empties the transcript, the answer the only bubble", cleared(img))
     run.check("client still running", run.client.poll() is None)
 
+    # A normal end: SIGTERM closes the window as the close button does. The
+    # client exits with 0; in the sanitizer build that also means no leak.
+    run.client.send_signal(signal.SIGTERM)
+    try:
+        code = run.client.wait(30)
+    except subprocess.TimeoutExpired:
+        code = None
+    run.client_log.flush()
+    with open(run.client_log.name, errors="replace") as log:
+        run.check("client ends with exit code 0, nothing leaked", code == 0,
+                  "exit %s: %s" % (code, log.read()[-3000:]))
+
 
 def main():
     ap = argparse.ArgumentParser()
