@@ -8,8 +8,7 @@
 namespace {
 
 void ReportFailedWrite(const Text& path, const std::string& reason) {
-  std::fprintf(stderr, "tovi-chat: cannot write %s: %s\n", GbkToUtf8(path).c_str(),
-               reason.c_str());
+  std::fprintf(stderr, "tovi-chat: cannot write %s: %s\n", GbkToUtf8(path).c_str(), reason.c_str());
 }
 
 }  // namespace
@@ -45,8 +44,8 @@ bool WriteFileWhole(const Text& path, const Bytes& bytes, std::string* reason) {
   }
   const auto size = static_cast<DWORD>(BytesLength(bytes));
   DWORD written = 0;
-  bool whole = size == 0 || (WriteFile(file, BytesData(bytes), size, &written, nullptr) != 0 &&
-                             written == size);
+  bool whole = size == 0 ||
+               (WriteFile(file, BytesData(bytes), size, &written, nullptr) != 0 && written == size);
   whole = whole && FlushFileBuffers(file) != 0;
   if (!whole) *reason = LastFileErrorText();
   if (CloseHandle(file) == 0 && whole) {

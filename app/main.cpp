@@ -1,6 +1,6 @@
 // tovi-chat: a small desktop chat client.
+#include <algorithm>
 #include <cstdio>
-#include <string>
 
 #include "app/main_window.h"
 #include "app/startup.h"
@@ -12,8 +12,12 @@ namespace {
 // (no display, no video driver), so that a failed start is never silent.
 void ReportNoWindow() {
   char16_t reason[512] = {};
-  Ex_GetLastErrorText(reason, static_cast<int32_t>(sizeof reason / sizeof reason[0]));
-  const Text utf8 = WideToCodePage(Bytes(reason, static_cast<int>(std::char_traits<char16_t>::length(reason) * 2 + 2)), 65001);
+  constexpr int32_t kCapacity = sizeof reason / sizeof reason[0];
+  // A library that claims more than fits is not believed.
+  const int32_t units = std::clamp(Ex_GetLastErrorText(reason, kCapacity), 0, kCapacity - 1);
+  reason[units] = 0;
+  // The units with their zero terminator, as UTF-16 bytes.
+  const Text utf8 = WideToCodePage(Bytes(reason, (units + 1) * 2), 65001);
   std::fprintf(stderr, "tovi-chat: cannot make the window: %s\n",
                utf8.empty() ? "the DirectUI library gave no reason" : utf8.c_str());
 }

@@ -44,8 +44,8 @@ bool ReadAt(int fd, uint64_t offset, size_t length, std::vector<uint8_t>* bytes)
   bytes->assign(length, 0);
   size_t done = 0;
   while (done < length) {
-    const ssize_t n = pread(fd, bytes->data() + done, length - done,
-                            static_cast<off_t>(offset + done));
+    const ssize_t n =
+        pread(fd, bytes->data() + done, length - done, static_cast<off_t>(offset + done));
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
@@ -99,7 +99,10 @@ bool SharedObjectIsComplete(const std::string& path) {
     const auto size = static_cast<uint64_t>(info.st_size);
     char magic[4] = {};
     const bool elf = size >= sizeof magic && pread(fd, magic, sizeof magic, 0) == sizeof magic &&
-                     std::memcmp(magic, "\x7F" "ELF", sizeof magic) == 0;
+                     std::memcmp(magic,
+                                 "\x7F"
+                                 "ELF",
+                                 sizeof magic) == 0;
     // Fewer bytes than a magic number is no library of any format: a write
     // that stopped at once.
     if (size < sizeof magic) {

@@ -17,6 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const std::string kElfMagic = ELFMAG;
+
 std::string BuiltLibrary() {
   return ReadFileBytes(TestProgramDirectory() + "/libexdui.dll");
 }
@@ -51,7 +53,7 @@ class StartupClientTest : public ::testing::Test {
   // display is gone (without one the display library adds a line of its own).
   ProgramRun Start(std::vector<std::string> environment = {}) {
     environment.insert(environment.begin(), {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
-                                              "XDG_RUNTIME_DIR=" + runtime_});
+                                             "XDG_RUNTIME_DIR=" + runtime_});
     return RunProgram(dir_ + "/tovi-chat", {}, "/", environment, 30);
   }
   static void ExpectOneLine(const ProgramRun& run, int exitCode, const std::string& mustSay) {
@@ -77,7 +79,8 @@ const CutCase kCuts[] = {
     {"Empty", [](const std::string&) -> size_t { return 0; }},
     {"ThreeBytes", [](const std::string&) -> size_t { return 3; }},
     {"IdentOnly", [](const std::string&) -> size_t { return EI_NIDENT; }},
-    {"HeaderWithoutProgramHeaders", [](const std::string&) -> size_t { return sizeof(Elf64_Ehdr); }},
+    {"HeaderWithoutProgramHeaders",
+     [](const std::string&) -> size_t { return sizeof(Elf64_Ehdr); }},
     {"Half", [](const std::string& library) { return library.size() / 2; }},
     {"LastSegmentShortByOneByte",
      [](const std::string& library) { return EndOfLoadableSegments(library) - 1; }},
@@ -129,7 +132,7 @@ TEST(SharedObjectIsComplete, OnlyAnElfFileCutShortIsDamaged) {
       {"segments-short", library.substr(0, end - 1), false},
       {"far-table", farTable, false},
       {"short-32-bit", short32, false},
-      {"unknown-class", std::string("\x7F" "ELF\x09\x01", 6) + std::string(100, '\0'), false},
+      {"unknown-class", kElfMagic + std::string("\x09\x01") + std::string(100, '\0'), false},
       {"not-elf", std::string("MZ\x90\0 another format", 20), true},
       {"one-byte", std::string("\x7F"), false},
   };
@@ -176,8 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
     Environments, NoWindowTest,
     ::testing::Values(NoWindowCase{"NoDisplayAtAll", {}, "available"},
                       NoWindowCase{"AnUnreachableDisplay", {"DISPLAY=:97"}, "available"},
-                      NoWindowCase{"AnUnknownDriver", {"SDL_VIDEODRIVER=nosuchdriver"},
-                                   "nosuchdriver"}),
+                      NoWindowCase{
+                          "AnUnknownDriver", {"SDL_VIDEODRIVER=nosuchdriver"}, "nosuchdriver"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -155,8 +155,8 @@ TEST_P(CarriedWriteLimitTest, AFailedWriteLeavesNoPartialFile) {
   ASSERT_LT(row.limitBlocks * 512, kCarriedLibraryLength);
   // Ignoring SIGXFSZ makes an over-long write fail with EFBIG instead of
   // killing the process.
-  ProgramRun run = StartLimited(dir_, "trap '' XFSZ; ulimit -f " + std::to_string(row.limitBlocks),
-                                elsewhere_);
+  ProgramRun run =
+      StartLimited(dir_, "trap '' XFSZ; ulimit -f " + std::to_string(row.limitBlocks), elsewhere_);
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_FALSE(fs::exists(Library())) << fs::file_size(Library()) << " bytes were left";
   EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
@@ -182,10 +182,13 @@ TEST_F(StartupTest, AReadOnlyProgramDirectoryIsReportedFileByFile) {
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                             fs::perms::group_exec | fs::perms::others_read |
                             fs::perms::others_exec);
-  // Without the right to override file permissions, which root has.
-  ProgramRun run = RunProgram("/usr/bin/setpriv",
-                              {"--bounding-set=-dac_override,-dac_read_search", dir_ + "/tovi-chat"},
-                              elsewhere_);
+  // Root overrides file permissions: it runs the probe without that right.
+  ProgramRun run =
+      geteuid() != 0
+          ? RunProgram(dir_ + "/tovi-chat", {}, elsewhere_)
+          : RunProgram("/usr/bin/setpriv",
+                       {"--bounding-set=-dac_override,-dac_read_search", dir_ + "/tovi-chat"},
+                       elsewhere_);
   fs::permissions(dir_, fs::perms::owner_all);
   if (run.exitCode == 127 || run.err.find("setpriv") != std::string::npos) {
     GTEST_SKIP() << "cannot drop the file permission override: " << run.err;

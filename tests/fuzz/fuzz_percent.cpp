@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Text& end = input.At(2);
   const Text between = TextBetween(text, start, end);
   Require(text.str().find(between.str()) != std::string::npos);
-  const bool plainMarkers = start.str().find('#') == std::string::npos &&
-                            end.str().find('#') == std::string::npos;
+  const bool plainMarkers =
+      start.str().find('#') == std::string::npos && end.str().find('#') == std::string::npos;
   if (plainMarkers && !between.empty()) {
     const int from = FindText(text, start);
     Require(from != -1);
