@@ -121,11 +121,12 @@ TEST_F(BotLoadTest, AnswersWhileSlowAndIdleConnectionsAreOpenAndCutsThemOff) {
     EXPECT_NE(reply.find("Hello! I am Tovi."), std::string::npos) << "request " << i;
     // A generous bound: before, the first request waited for tens of seconds.
     EXPECT_LT(latencies.back(), 5000.0) << "request " << i;
+    if (reply.find("Hello! I am Tovi.") == std::string::npos) break;
   }
   std::sort(latencies.begin(), latencies.end());
   std::printf("answer latency with %d slow and %d idle connections open: median %.1f ms, "
               "worst %.1f ms\n",
-              kSlowConnections, kIdleConnections, latencies[2], latencies[4]);
+              kSlowConnections, kIdleConnections, latencies[latencies.size() / 2], latencies.back());
 
   // Every slow and idle connection is closed by the bot within its 5 s for
   // a whole request head (checked until 9 s after they were opened).
