@@ -2,8 +2,6 @@
 
 #include <httplib.h>
 
-#include <condition_variable>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -15,37 +13,6 @@ constexpr size_t kMaxIdleConnections = 4;
 bool StartsWith(const std::string& s, const std::string& prefix) {
   return s.compare(0, prefix.size(), prefix) == 0;
 }
-
-// Stops a request that outlives its deadline by shutting its connection
-// down from a second thread; the request then fails as a broken read.
-class Deadline {
- public:
-  Deadline(httplib::Client& client, std::chrono::milliseconds limit)
-      : watcher_([this, &client, limit] {
-          std::unique_lock<std::mutex> hold(lock_);
-          if (!done_.wait_for(hold, limit, [this] { return finished_; })) {
-            expired_ = true;
-            client.stop();
-          }
-        }) {}
-  ~Deadline() { Finish(); }
-  void Finish() {
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      finished_ = true;
-    }
-    done_.notify_one();
-    if (watcher_.joinable()) watcher_.join();
-  }
-  bool Expired() const { return expired_; }
-
- private:
-  std::mutex lock_;
-  std::condition_variable done_;
-  bool finished_ = false;
-  bool expired_ = false;
-  std::thread watcher_;
-};
 
 }  // namespace
 
@@ -133,14 +100,10 @@ UpstreamResponse UpstreamClient::PostChatCompletion(const std::string& jsonBody)
     return true;
   };
 
-  httplib::Result result = [&] {
-    Deadline deadline(*client, timeout_);
-    httplib::Result sent = client->send(request);
-    deadline.Finish();
-    if (deadline.Expired()) response.outcome = UpstreamOutcome::kTimedOut;
-    return sent;
-  }();
-  if (response.outcome == UpstreamOutcome::kTimedOut) {
+  uint64_t ticket = watchdog_.Watch(*client, RequestWatchdog::Clock::now() + timeout_);
+  httplib::Result result = client->send(request);
+  if (watchdog_.Release(ticket)) {
+    response.outcome = UpstreamOutcome::kTimedOut;
     response.detail = "no whole response within the time-out";
     return response;  // the stopped connection is not reused
   }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "bot/request_watchdog.h"
+
 namespace httplib {
 class Client;
 }
@@ -59,4 +61,5 @@ class UpstreamClient {
   std::chrono::milliseconds timeout_;
   std::mutex lock_;
   std::vector<std::unique_ptr<httplib::Client>> idle_;
+  RequestWatchdog watchdog_;
 };
