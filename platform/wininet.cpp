@@ -23,6 +23,7 @@ using Clock = std::chrono::steady_clock;
 constexpr DWORD kNoLimit = 0xFFFFFFFF;
 constexpr DWORD kDefaultConnectTimeoutMs = 60000;
 constexpr DWORD kDefaultReceiveTimeoutMs = 30000;
+constexpr DWORD kDefaultTransferLimitMs = 30000;
 constexpr long kMaxRedirects = 30;
 
 // ---- Process-wide state ----
@@ -65,6 +66,7 @@ struct Process {
   SharedCache withoutCookies;
   std::mutex registryLock;
   Timeouts defaults;
+  DWORD transferLimitMs = kDefaultTransferLimitMs;
   WinInetCallHook hook = nullptr;
   void* hookContext = nullptr;
 
@@ -220,6 +222,7 @@ struct RequestHandle : Handle {
   int status = 0;
   bool haveHeaders = false, headersFinal = false;
   Clock::time_point lastActivity;
+  Clock::time_point deadline = Clock::time_point::max();  // of the whole transfer
   curl_off_t uploaded = 0;
 
   void EndTransfer() {
@@ -502,6 +505,15 @@ bool StartTransfer(RequestHandle& request, std::string_view headerBlock, const v
   curl_easy_setopt(easy, CURLOPT_PROXY_SSL_VERIFYHOST, anyName ? 0L : 2L);
 
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, TimeoutForCurl(request.timeouts.connectMs));
+  DWORD transferLimit;
+  {
+    std::lock_guard<std::mutex> guard(process.registryLock);
+    transferLimit = process.transferLimitMs;
+  }
+  if (transferLimit != 0 && transferLimit != kNoLimit) {
+    request.deadline = Clock::now() + std::chrono::milliseconds(transferLimit);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, TimeoutForCurl(transferLimit));
+  }
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeaderLine);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &request);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBodyBytes);
@@ -550,8 +562,13 @@ void Drive(RequestHandle& request, bool untilHeaders) {
     }
     if (request.done || reached()) break;
     DWORD limit = ReceiveTimeoutMs(request);
+    Clock::time_point now = Clock::now();
     if (request.connected && limit != kNoLimit &&
-        Clock::now() - request.lastActivity > std::chrono::milliseconds(limit)) {
+        now - request.lastActivity > std::chrono::milliseconds(limit)) {
+      Fail(request);
+      break;
+    }
+    if (now >= request.deadline) {
       Fail(request);
       break;
     }
@@ -746,6 +763,7 @@ BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headersLength, LP
     r->rawHeaders.clear();
     r->status = 0;
     r->uploaded = 0;
+    r->deadline = Clock::time_point::max();
     r->sent = true;
     if (StartTransfer(*r, block, optional, optionalLength)) {
       Drive(*r, true);
@@ -835,6 +853,12 @@ BOOL InternetCloseHandle(HINTERNET internet) {
   call.succeeded = ok;
   Report(call);
   return ok;
+}
+
+void SetWinInetTransferLimit(DWORD milliseconds) {
+  Process& process = TheProcess();
+  std::lock_guard<std::mutex> guard(process.registryLock);
+  process.transferLimitMs = milliseconds;
 }
 
 void SetWinInetCallHook(WinInetCallHook hook, void* context) {
