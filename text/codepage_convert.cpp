@@ -78,25 +78,80 @@ Text WideToCodePage(const Bytes& wide, int codePage) {
 
 namespace {
 
-// CodePageToWide, then WideToCodePage, with the same counting and
-// converting calls, but the UTF-16 step goes into a buffer kept for the
-// thread instead of a new value each time: for long texts making and
-// clearing that value cost as much as converting it.
-Text Recode(const Text& text, int from, int to) {
-  thread_local std::u16string scratch;
-  constexpr size_t kKeptUnits = 8u << 20;  // a larger buffer is not kept
-  auto page = static_cast<UINT>(from);
-  int n = MultiByteToWideChar(page, 0, text.c_str(), -1, nullptr, 0);
-  if (n <= 0) return Text();
-  if (scratch.size() < static_cast<size_t>(n)) scratch.resize(static_cast<size_t>(n));
-  Text result;
-  if (MultiByteToWideChar(page, 0, text.c_str(), -1, scratch.data(), n) == n) {
-    // The last unit is the only zero unit: a Text holds no zero byte, and
-    // no other byte sequence decodes to U+0000.
-    result = ConvertUnits(scratch.data(), n, to);
+// Texts are recoded a chunk at a time through a small UTF-16 buffer: each
+// byte is read once while it is in the cache, and no UTF-16 copy of the
+// whole text is made (a reply at the body cap would need 128 MiB of it).
+constexpr size_t kChunkBytes = 16 * 1024;
+// The most bytes one UTF-16 unit becomes: three in UTF-8 (a pair of
+// surrogates makes four from two units), two in code page 936.
+constexpr size_t kMostBytesPerUnit = 3;
+
+bool IsUtf8Continuation(uint8_t b) {
+  return (b & 0xC0) == 0x80;
+}
+
+// A byte that is a character of its own in code page 936 wherever it
+// stands: never a lead byte (0x81..0xFE) and never a trail byte (0x40..0xFE
+// without 0x7F).
+bool StandsAloneInGbk(uint8_t b) {
+  return b < 0x40 || b == 0x7F || b == 0xFF;
+}
+
+// Where a chunk that may run to `end` must end so that no character, and no
+// run of bytes that is replaced as one, is cut in two. `begin` is such a
+// place already.
+size_t ChunkEnd(const uint8_t* s, size_t begin, size_t end, size_t n, int from) {
+  if (end >= n) return n;
+  if (from == 65001) {
+    // Before a byte that starts something: whatever came before it ends
+    // there, complete or not. Four continuation bytes in a row cannot all
+    // belong to the character before them.
+    for (size_t cut = end; cut + 4 > end && cut > begin; --cut) {
+      if (!IsUtf8Continuation(s[cut])) return cut;
+    }
+    return end;
   }
-  if (scratch.size() > kKeptUnits) std::u16string().swap(scratch);
-  return result;
+  for (size_t cut = end; cut > begin; --cut) {
+    if (StandsAloneInGbk(s[cut - 1])) return cut;
+  }
+  // No such byte at all: step through the characters from the start.
+  size_t i = begin;
+  while (i < end) {
+    uint8_t b = s[i];
+    bool pair = b >= 0x81 && b <= 0xFE && i + 1 < n && !StandsAloneInGbk(s[i + 1]);
+    if (i + (pair ? 2 : 1) > end) break;
+    i += pair ? 2 : 1;
+  }
+  return i > begin ? i : begin + 2;  // a first pair longer than a chunk cannot be
+}
+
+Text Recode(const Text& text, int from, int to) {
+  thread_local std::u16string units(kChunkBytes, u'\0');
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.str().data());
+  size_t n = text.str().size();
+  std::string out;
+  // Room for the usual result, so that it is seldom moved while it grows:
+  // Chinese grows by half from 936 to UTF-8 and shrinks the other way.
+  out.reserve((to == 65001 ? n + n / 2 : n) + kChunkBytes * kMostBytesPerUnit);
+  for (size_t begin = 0; begin < n;) {
+    size_t end = ChunkEnd(bytes, begin, begin + kChunkBytes, n, from);
+    int count = MultiByteToWideChar(static_cast<UINT>(from), 0,
+                                    reinterpret_cast<const char*>(bytes + begin),
+                                    static_cast<int>(end - begin),
+                                    reinterpret_cast<WCHAR*>(units.data()),
+                                    static_cast<int>(units.size()));
+    if (count <= 0) return Text();
+    size_t used = out.size();
+    out.resize(used + static_cast<size_t>(count) * kMostBytesPerUnit);
+    int done = WideCharToMultiByte(static_cast<UINT>(to), 0,
+                                   reinterpret_cast<const WCHAR*>(units.data()), count,
+                                   out.data() + used, static_cast<int>(out.size() - used),
+                                   nullptr, nullptr);
+    if (done <= 0) return Text();
+    out.resize(used + static_cast<size_t>(done));
+    begin = end;
+  }
+  return Text(std::move(out));
 }
 
 }  // namespace
