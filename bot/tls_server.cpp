@@ -23,8 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a worker may take to hand a whole response to a client that
-// reads slowly.
+// How long a client may take to read a whole response.
 constexpr std::chrono::milliseconds kWriteDeadline{10000};
 // Connections taken from the kernel's queue per turn of the loop, so a
 // flood of new ones cannot hold up those already open.
@@ -35,6 +34,7 @@ enum class Phase {
   kHead,       // reading a request head
   kIdle,       // served, waiting for the next request
   kServing,    // with a worker; the loop does not touch it
+  kWriting,    // sending the response
 };
 
 struct Connection {
@@ -47,7 +47,8 @@ struct Connection {
   std::string buffer;  // bytes read and not yet part of a served head
   RequestHead head;
   int headError = 0;  // a status to answer with instead of the handler's reply
-  bool failed = false;
+  std::string response;
+  size_t sent = 0;
   bool closed = false;
 };
 
@@ -63,27 +64,6 @@ void CloseConnection(Connection& c) {
   if (c.fd >= 0) close(c.fd);
   c.fd = -1;
   c.closed = true;
-}
-
-// Waits until `fd` can be read or written as OpenSSL asked, up to `until`.
-bool WaitForSocket(int fd, int sslError, Clock::time_point until) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-  if (left <= 0) return false;
-  pollfd p{fd, static_cast<short>(sslError == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
-  return poll(&p, 1, static_cast<int>(left)) == 1 && (p.revents & (POLLIN | POLLOUT)) != 0;
-}
-
-bool WriteAll(Connection& c, const std::string& bytes) {
-  const Clock::time_point until = Clock::now() + kWriteDeadline;
-  while (true) {
-    ERR_clear_error();
-    int n = SSL_write(c.ssl, bytes.data(), static_cast<int>(bytes.size()));
-    if (n > 0) return true;  // without partial writes, all of it went out
-    int error = SSL_get_error(c.ssl, n);
-    if ((error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) ||
-        !WaitForSocket(c.fd, error, until))
-      return false;
-  }
 }
 
 }  // namespace
@@ -141,7 +121,8 @@ struct TlsServer::Impl {
       } else {
         reply = handler(c->head);
       }
-      c->failed = !WriteAll(*c, ResponseBytes(reply, c->head.keepAlive));
+      // The loop sends it: a client that does not read holds no worker.
+      c->response = ResponseBytes(reply, c->head.keepAlive);
       {
         std::lock_guard<std::mutex> hold(lock);
         finished.push_back(c);
@@ -162,6 +143,33 @@ struct TlsServer::Impl {
 
   // Moves a connection on as far as it goes without waiting.
   void Advance(Connection& c) {
+    if (c.phase == Phase::kWriting) {
+      while (c.sent < c.response.size()) {
+        ERR_clear_error();
+        int n = SSL_write(c.ssl, c.response.data() + c.sent,
+                          static_cast<int>(c.response.size() - c.sent));
+        if (n > 0) {
+          c.sent += static_cast<size_t>(n);
+          continue;
+        }
+        int error = SSL_get_error(c.ssl, n);
+        if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
+          c.wanted = error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT;
+        } else {
+          CloseConnection(c);
+        }
+        return;
+      }
+      c.response.clear();
+      c.response.shrink_to_fit();
+      if (!c.head.keepAlive) {
+        CloseConnection(c);
+        return;
+      }
+      c.phase = Phase::kIdle;
+      c.deadline = Clock::now() + limits.keepAliveIdle;
+      // A next request may already be here, read ahead or in OpenSSL's buffer.
+    }
     if (c.phase == Phase::kHandshake) {
       ERR_clear_error();
       int r = SSL_do_handshake(c.ssl);
@@ -248,6 +256,8 @@ struct TlsServer::Impl {
         continue;
       }
       SSL_set_accept_state(c->ssl);
+      // A response is written in pieces as the client takes them.
+      SSL_set_mode(c->ssl, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
       connections.push_back(std::move(c));
       Advance(*connections.back());
     }
@@ -260,14 +270,9 @@ struct TlsServer::Impl {
       done.swap(finished);
     }
     for (Connection* c : done) {
-      if (c->failed || !c->head.keepAlive) {
-        c->phase = Phase::kIdle;  // no longer with a worker
-        CloseConnection(*c);
-        continue;
-      }
-      c->phase = Phase::kIdle;
-      c->deadline = Clock::now() + limits.keepAliveIdle;
-      // A next request may already be here, read ahead or in OpenSSL's buffer.
+      c->phase = Phase::kWriting;
+      c->sent = 0;
+      c->deadline = Clock::now() + kWriteDeadline;
       Advance(*c);
     }
   }

@@ -1,8 +1,9 @@
 // The bot's HTTPS server: one thread accepts connections, does the TLS
-// handshakes and reads request heads, all without blocking and each under a
-// deadline; only a connection whose whole head has arrived is handed to a
-// worker. So slow, idle or half-open connections cost a descriptor and a
-// little memory each, never a worker, and cannot keep others waiting.
+// handshakes, reads request heads and writes responses, all without blocking
+// and each under a deadline; a worker only makes the answer to a request whose
+// whole head has arrived. So slow, idle, half-open or unread connections cost
+// a descriptor and a little memory each, never a worker, and cannot keep
+// others waiting.
 #pragma once
 
 #include <chrono>
@@ -42,8 +43,8 @@ class TlsServer {
             const std::string& host, int port, std::string& error);
   // Serves until Stop; runs the handler on worker threads.
   void Run(RequestHandler handler, ServerLimits limits);
-  // Ends Run from any thread: no new requests are read, answers being made
-  // are finished and sent.
+  // Ends Run from any thread: Run returns once the workers have finished the
+  // answers they are making; nothing more is read or sent.
   void Stop();
 
  private:

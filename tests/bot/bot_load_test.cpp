@@ -28,8 +28,11 @@ using std::chrono::milliseconds;
 constexpr int kSlowConnections = 50;
 constexpr int kIdleConnections = 50;
 
-int ConnectTo(int port) {
+// A connection to the bot; a receive buffer given in bytes is set small
+// before connecting, so that unread data backs up quickly.
+int ConnectTo(int port, int receiveBuffer = 0) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(static_cast<uint16_t>(port));
@@ -156,6 +159,49 @@ TEST_F(BotLoadTest, AnswersWhileSlowAndIdleConnectionsAreOpenAndCutsThemOff) {
   EXPECT_EQ(std::count(idleClosed.begin(), idleClosed.end(), true), kIdleConnections);
   EXPECT_NE(bot.Ask("%68%69").find("Hello! I am Tovi."), std::string::npos);
   EXPECT_EQ(bot.Stop(), 0);
+}
+
+// Clients that send request after request and never read the answers: the
+// answers pile up unsent, but no worker waits for them.
+TEST_F(BotLoadTest, AnswersWhileClientsLeaveTheirAnswersUnread) {
+  const int port = FreePort();
+  RunningBot bot(cache_, port);
+  ASSERT_NE(bot.Banner().find("listening"), std::string::npos) << bot.Banner();
+  constexpr int kUnreading = 6;
+  // Each answer echoes 600 letters; 8,000 of them (5 MB) are more than the
+  // socket buffers between the bot and a client that does not read can take.
+  std::string spoken;
+  for (int i = 0; i < 600; ++i) spoken += "%61";
+  std::string requests;
+  for (int i = 0; i < 8000; ++i)
+    requests += "GET /bot?appid=tovi&userid=flood&spoken=" + spoken + " HTTP/1.1\r\nHost: x\r\n\r\n";
+  for (int i = 0; i < kUnreading; ++i) {
+    SlowClient c;
+    c.fd = ConnectTo(port, /*receiveBuffer=*/2048);
+    ASSERT_GE(c.fd, 0);
+    c.ssl = SSL_new(context_);
+    SSL_set_fd(c.ssl, c.fd);
+    ASSERT_EQ(SSL_connect(c.ssl), 1);
+    slow_.push_back(c);
+  }
+  // Written from a thread each: a write blocks once the bot stops reading.
+  std::vector<std::thread> writers;
+  for (SlowClient& c : slow_) {
+    // Unblocks the writer when the bot finally closes the connection.
+    timeval limit{12, 0};
+    setsockopt(c.fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    writers.emplace_back([&c, &requests] { SSL_write(c.ssl, requests.data(), requests.size()); });
+  }
+  std::this_thread::sleep_for(milliseconds(1500));
+  Clock::time_point asked = Clock::now();
+  std::string reply = bot.Ask("%68%69");
+  double took = std::chrono::duration<double, std::milli>(Clock::now() - asked).count();
+  EXPECT_NE(reply.find("Hello! I am Tovi."), std::string::npos);
+  EXPECT_LT(took, 5000.0);
+  std::printf("answer latency with %d clients not reading their answers: %.1f ms\n", kUnreading,
+              took);
+  EXPECT_EQ(bot.Stop(), 0);
+  for (std::thread& t : writers) t.join();
 }
 
 }  // namespace
