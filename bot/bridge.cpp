@@ -78,8 +78,8 @@ BridgeAnswer Bridge::Answer(const std::string& user, const std::string& sentence
       break;
   }
   if (!reply.answer.empty()) {
-    reply.logReason = Redacted("upstream " + settings_.upstream.schemeHostPort + ": " +
-                               response.detail);
+    reply.logReason =
+        Redacted("upstream " + settings_.upstream.schemeHostPort + ": " + response.detail);
     return reply;
   }
   if (response.status < 200 || response.status > 299) {
@@ -92,7 +92,7 @@ BridgeAnswer Bridge::Answer(const std::string& user, const std::string& sentence
   CompletionResult completion = ReadChatCompletion(response.body);
   if (completion.reading != CompletionReading::kAnswer) {
     reply.answer = completion.reading == CompletionReading::kNoChoices ? kNoAnswerAnswer
-                                                                        : kNotACompletionAnswer;
+                                                                       : kNotACompletionAnswer;
     reply.logReason = Redacted("upstream answer not read, " + completion.detail + ": " +
                                Shortened(response.body));
     return reply;

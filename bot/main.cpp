@@ -144,7 +144,8 @@ int main(int argc, char** argv) {
     ++i;
   }
   if (bridgeOptionGiven && upstreamUrl.empty()) {
-    std::fprintf(stderr, "tovi-bot: --model, --system-prompt, --history and --timeout need --upstream\n");
+    std::fprintf(stderr,
+                 "tovi-bot: --model, --system-prompt, --history and --timeout need --upstream\n");
     PrintUsage();
     return 2;
   }

@@ -293,9 +293,10 @@ struct TlsServer::Impl {
                 [](const Connection* a, const Connection* b) { return a->deadline < b->deadline; });
       for (size_t i = 0; i < idle.size() - limits.maxIdleKeepAlive; ++i) CloseConnection(*idle[i]);
     }
-    connections.erase(std::remove_if(connections.begin(), connections.end(),
-                                     [](const std::unique_ptr<Connection>& c) { return c->closed; }),
-                      connections.end());
+    connections.erase(
+        std::remove_if(connections.begin(), connections.end(),
+                       [](const std::unique_ptr<Connection>& c) { return c->closed; }),
+        connections.end());
   }
 
   int PollTimeoutMs() const {
@@ -346,8 +347,7 @@ bool TlsServer::Bind(const std::string& certificatePath, const std::string& keyP
                      const std::string& host, int port, std::string& error) {
   Impl& s = *impl_;
   s.context = SSL_CTX_new(TLS_server_method());
-  if (s.context == nullptr ||
-      SSL_CTX_set_min_proto_version(s.context, TLS1_2_VERSION) != 1 ||
+  if (s.context == nullptr || SSL_CTX_set_min_proto_version(s.context, TLS1_2_VERSION) != 1 ||
       SSL_CTX_use_certificate_chain_file(s.context, certificatePath.c_str()) != 1 ||
       SSL_CTX_use_PrivateKey_file(s.context, keyPath.c_str(), SSL_FILETYPE_PEM) != 1 ||
       SSL_CTX_check_private_key(s.context) != 1) {

@@ -39,8 +39,8 @@ class TlsServer {
 
   // Loads the certificate and key and binds host:port. False, with the
   // reason in `error`, when either fails.
-  bool Bind(const std::string& certificatePath, const std::string& keyPath,
-            const std::string& host, int port, std::string& error);
+  bool Bind(const std::string& certificatePath, const std::string& keyPath, const std::string& host,
+            int port, std::string& error);
   // Serves until Stop; runs the handler on worker threads.
   void Run(RequestHandler handler, ServerLimits limits);
   // Ends Run from any thread: Run returns once the workers have finished the

@@ -32,7 +32,8 @@ constexpr int kIdleConnections = 50;
 // before connecting, so that unread data backs up quickly.
 int ConnectTo(int port, int receiveBuffer = 0) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
-  if (receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+  if (receiveBuffer > 0)
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(static_cast<uint16_t>(port));
@@ -127,9 +128,10 @@ TEST_F(BotLoadTest, AnswersWhileSlowAndIdleConnectionsAreOpenAndCutsThemOff) {
     if (reply.find("Hello! I am Tovi.") == std::string::npos) break;
   }
   std::sort(latencies.begin(), latencies.end());
-  std::printf("answer latency with %d slow and %d idle connections open: median %.1f ms, "
-              "worst %.1f ms\n",
-              kSlowConnections, kIdleConnections, latencies[latencies.size() / 2], latencies.back());
+  std::printf(
+      "answer latency with %d slow and %d idle connections open: median %.1f ms, "
+      "worst %.1f ms\n",
+      kSlowConnections, kIdleConnections, latencies[latencies.size() / 2], latencies.back());
 
   // Every slow and idle connection is closed by the bot within its 5 s for
   // a whole request head (checked until 9 s after they were opened).
@@ -174,7 +176,8 @@ TEST_F(BotLoadTest, AnswersWhileClientsLeaveTheirAnswersUnread) {
   for (int i = 0; i < 600; ++i) spoken += "%61";
   std::string requests;
   for (int i = 0; i < 8000; ++i)
-    requests += "GET /bot?appid=tovi&userid=flood&spoken=" + spoken + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    requests +=
+        "GET /bot?appid=tovi&userid=flood&spoken=" + spoken + " HTTP/1.1\r\nHost: x\r\n\r\n";
   for (int i = 0; i < kUnreading; ++i) {
     SlowClient c;
     c.fd = ConnectTo(port, /*receiveBuffer=*/2048);

@@ -98,9 +98,10 @@ TEST_F(BotServiceTest, BridgesToAModelAndNeverLogsTheKey) {
     }
     return reply;
   }));
-  RunningBot bot(cache_, FreePort(),
-                 {"--upstream", model.BaseUrl(), "--model", "tiny", "--timeout", "0.5", "--verbose"},
-                 {"TOVI_BOT_API_KEY=" + key});
+  RunningBot bot(
+      cache_, FreePort(),
+      {"--upstream", model.BaseUrl(), "--model", "tiny", "--timeout", "0.5", "--verbose"},
+      {"TOVI_BOT_API_KEY=" + key});
   ASSERT_NE(bot.Banner().find("listening"), std::string::npos) << bot.Banner();
 
   EXPECT_NE(bot.Ask("%68%69").find("\"text\": \"模型说：“你好”，100%25！\""), std::string::npos);

@@ -51,7 +51,8 @@ int RunningBot::Stop() {
   kill(pid_, SIGTERM);
   for (int i = 0; i < 250; ++i) {
     int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (waitpid(pid_, &status, WNOHANG) == pid_)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   kill(pid_, SIGKILL);
