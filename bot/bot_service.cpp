@@ -4,6 +4,8 @@
 
 #include "bot/answers.h"
 
+const char* const kSentenceTooLongAnswer = "这句话太长了，我读不完，请分几次说吧。";
+
 namespace {
 
 std::tm LocalNow() {
@@ -22,6 +24,14 @@ HttpReply BotReply(const BotService& service, const RequestHead& head) {
     std::fflush(service.log);
   }
   HttpReply reply;
+  if (head.tooLarge) {
+    // The client shows any body it gets, so a sentence too long to read
+    // still gets an answer that says so.
+    reply.status = 431;
+    reply.contentType = "application/json; charset=utf-8";
+    reply.body = ReplyJson(kSentenceTooLongAnswer);
+    return reply;
+  }
   if (head.path != "/bot") {
     reply.status = 404;
     return reply;

@@ -104,6 +104,19 @@ bool ParseRequestHead(std::string_view head, RequestHead& parsed) {
   return true;
 }
 
+void ReadRequestLine(std::string_view start, RequestHead& parsed) {
+  std::string_view line = start.substr(0, start.find("\r\n"));
+  size_t blank = line.find(' ');
+  parsed.method = std::string(line.substr(0, blank));
+  std::string_view target =
+      blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
+  target = target.substr(0, target.find(' '));
+  parsed.target = std::string(target);
+  size_t question = parsed.target.find('?');
+  parsed.path = parsed.target.substr(0, question);
+  parsed.query = question == std::string::npos ? std::string() : parsed.target.substr(question + 1);
+}
+
 std::string QueryValue(std::string_view query, std::string_view name) {
   while (!query.empty()) {
     size_t amp = query.find('&');

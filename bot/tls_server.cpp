@@ -167,6 +167,7 @@ struct TlsServer::Impl {
         return;
       }
       c.phase = Phase::kIdle;
+      c.head = RequestHead{};
       c.deadline = Clock::now() + limits.keepAliveIdle;
       // A next request may already be here, read ahead or in OpenSSL's buffer.
     }
@@ -186,6 +187,11 @@ struct TlsServer::Impl {
     }
     while (c.phase == Phase::kHead || c.phase == Phase::kIdle) {
       size_t headLength = RequestHeadLength(c.buffer);
+      if (headLength > 0 && c.head.tooLarge) {
+        c.buffer.erase(0, headLength);
+        Dispatch(c, 0);
+        return;
+      }
       if (headLength > 0) {
         std::string head = c.buffer.substr(0, headLength);
         c.buffer.erase(0, headLength);
@@ -193,9 +199,17 @@ struct TlsServer::Impl {
         Dispatch(c, ParseRequestHead(head, c.head) ? 0 : 400);
         return;
       }
-      if (c.buffer.size() > limits.maxHeadBytes) {
-        Dispatch(c, 431);
-        return;
+      if (c.head.tooLarge) {
+        // Only the end of the head is still sought; its bytes are not kept.
+        c.buffer.erase(0, c.buffer.size() > 3 ? c.buffer.size() - 3 : 0);
+      } else if (c.buffer.size() > limits.maxHeadBytes) {
+        // The request line, cut where the bound fell, is enough to answer
+        // once the rest of the head has been read past.
+        c.head = RequestHead{};
+        c.head.tooLarge = true;
+        c.head.keepAlive = false;
+        ReadRequestLine(c.buffer, c.head);
+        c.buffer.erase(0, c.buffer.size() - 3);
       }
       char chunk[4096];
       ERR_clear_error();

@@ -23,7 +23,8 @@ struct ServerLimits {
   size_t maxIdleKeepAlive = 16;
   // Open connections at most; past it the oldest not being served is closed.
   size_t maxConnections = 512;
-  size_t maxHeadBytes = 16 * 1024;
+  // A longer head is read past and handed over marked as too large.
+  size_t maxHeadBytes = 64 * 1024;
   // Requests answered at once; an answer may wait for a language model.
   int workers = 4;
 };

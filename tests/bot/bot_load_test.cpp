@@ -207,4 +207,49 @@ TEST_F(BotLoadTest, AnswersWhileClientsLeaveTheirAnswersUnread) {
   for (std::thread& t : writers) t.join();
 }
 
+// Served connections wait for their next request a short while, and only a
+// few at a time: the longest waiting are closed first.
+TEST_F(BotLoadTest, KeepsOnlyAFewServedConnectionsWaitingAndNotForLong) {
+  const int port = FreePort();
+  RunningBot bot(cache_, port);
+  ASSERT_NE(bot.Banner().find("listening"), std::string::npos) << bot.Banner();
+  constexpr int kServed = 40;
+  constexpr int kIdleCap = 16;
+  const std::string request = "GET /bot?appid=tovi&userid=user&spoken=%68%69 HTTP/1.1\r\n\r\n";
+  for (int i = 0; i < kServed; ++i) {
+    SlowClient c;
+    c.fd = ConnectTo(port);
+    ASSERT_GE(c.fd, 0);
+    c.ssl = SSL_new(context_);
+    SSL_set_fd(c.ssl, c.fd);
+    ASSERT_EQ(SSL_connect(c.ssl), 1);
+    ASSERT_EQ(SSL_write(c.ssl, request.data(), static_cast<int>(request.size())),
+              static_cast<int>(request.size()));
+    std::string response;
+    char chunk[4096];
+    while (response.find("}}") == std::string::npos) {
+      int n = SSL_read(c.ssl, chunk, sizeof chunk);
+      ASSERT_GT(n, 0) << "connection " << i;
+      response.append(chunk, static_cast<size_t>(n));
+    }
+    EXPECT_NE(response.find("Connection: keep-alive"), std::string::npos);
+    slow_.push_back(c);
+  }
+  auto closedCount = [this] {
+    int closed = 0;
+    for (SlowClient& c : slow_) closed += ClosedByPeer(c.fd) ? 1 : 0;
+    return closed;
+  };
+  std::this_thread::sleep_for(milliseconds(300));
+  int closedSoon = closedCount();
+  EXPECT_GE(closedSoon, kServed - kIdleCap);
+  // The first served are the first closed; the last served still wait.
+  EXPECT_TRUE(ClosedByPeer(slow_.front().fd));
+  EXPECT_FALSE(ClosedByPeer(slow_.back().fd));
+  // After the 2 s a served connection may wait, none is left.
+  std::this_thread::sleep_for(milliseconds(2500));
+  EXPECT_EQ(closedCount(), kServed);
+  EXPECT_EQ(bot.Stop(), 0);
+}
+
 }  // namespace

@@ -229,4 +229,25 @@ TEST(RequestHead, FindsTheEndAndReadsTheParts) {
   }
 }
 
+TEST(RequestHead, ReadsTheRequestLineOfAHeadCutAnywhere) {
+  struct {
+    const char* start;
+    const char* method;
+    const char* path;
+    const char* query;
+  } cases[] = {
+      {"GET /bot?spoken=%E9%95", "GET", "/bot", "spoken=%E9%95"},
+      {"GET /bo", "GET", "/bo", ""},
+      {"GET /bot?a=1 HTTP/1.1\r\nHost: x", "GET", "/bot", "a=1"},
+      {"GE", "GE", "", ""},
+  };
+  for (const auto& c : cases) {
+    RequestHead head;
+    ReadRequestLine(c.start, head);
+    EXPECT_EQ(head.method, c.method) << c.start;
+    EXPECT_EQ(head.path, c.path) << c.start;
+    EXPECT_EQ(head.query, c.query) << c.start;
+  }
+}
+
 }  // namespace
