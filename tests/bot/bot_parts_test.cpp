@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 
 #include "bot/answers.h"
@@ -29,6 +30,10 @@ struct SafeCase {
   std::string sent;   // between the quotes of the reply
   std::string shown;  // what the client makes of it
 };
+
+void PrintTo(const SafeCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ClientSafeAnswerTest : public ::testing::TestWithParam<SafeCase> {};
 
