@@ -1,5 +1,6 @@
 #include "bot/bot_service.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "bot/answers.h"
@@ -7,6 +8,9 @@
 const char* const kSentenceTooLongAnswer = "这句话太长了，我读不完，请分几次说吧。";
 
 namespace {
+
+// A sentence can be tens of kilobytes; the log shows its start.
+constexpr size_t kLoggedTargetBytes = 300;
 
 std::tm LocalNow() {
   std::time_t now = std::time(nullptr);
@@ -20,7 +24,9 @@ std::tm LocalNow() {
 HttpReply BotReply(const BotService& service, const RequestHead& head) {
   if (service.verbose) {
     // One call per line, so lines from several workers do not mix.
-    std::fprintf(service.log, "%s %s\n", head.method.c_str(), head.target.c_str());
+    std::fprintf(service.log, "%s %.*s%s\n", head.method.c_str(),
+                 static_cast<int>(std::min(head.target.size(), kLoggedTargetBytes)),
+                 head.target.c_str(), head.target.size() > kLoggedTargetBytes ? "..." : "");
     std::fflush(service.log);
   }
   HttpReply reply;

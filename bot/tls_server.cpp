@@ -7,6 +7,7 @@
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,6 +29,11 @@ constexpr std::chrono::milliseconds kWriteDeadline{10000};
 // Connections taken from the kernel's queue per turn of the loop, so a
 // flood of new ones cannot hold up those already open.
 constexpr int kAcceptsPerRound = 64;
+// How long accepting rests when the process has no descriptor left.
+constexpr std::chrono::milliseconds kAcceptPause{100};
+// Descriptors kept free of client connections: the listening socket, the
+// wake-up, the certificate files, connections to a language model.
+constexpr rlim_t kReservedDescriptors = 64;
 
 enum class Phase {
   kHandshake,  // TLS not yet agreed
@@ -84,6 +90,7 @@ struct TlsServer::Impl {
   // Owned and touched by the loop's thread only.
   std::vector<std::unique_ptr<Connection>> connections;
   unsigned long long accepted = 0;
+  Clock::time_point acceptPausedUntil;
   ServerLimits limits;
   RequestHandler handler;
 
@@ -250,9 +257,19 @@ struct TlsServer::Impl {
     return n;
   }
 
+  bool AcceptPaused() const { return Clock::now() < acceptPausedUntil; }
+
   void AcceptNew() {
     for (int i = 0; i < kAcceptsPerRound; ++i) {
       int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+        // Out of descriptors: make room as for too many connections, or
+        // leave the waiting ones in the kernel's queue for a moment rather
+        // than spin on a listening socket that stays readable.
+        if (CloseOldestWaiting()) continue;
+        acceptPausedUntil = Clock::now() + kAcceptPause;
+        return;
+      }
       if (fd < 0) return;
       if (OpenCount() >= limits.maxConnections && !CloseOldestWaiting()) {
         close(fd);
@@ -315,6 +332,7 @@ struct TlsServer::Impl {
 
   int PollTimeoutMs() const {
     Clock::time_point earliest = Clock::time_point::max();
+    if (AcceptPaused()) earliest = acceptPausedUntil;
     for (const auto& c : connections)
       if (!c->closed && c->phase != Phase::kServing) earliest = std::min(earliest, c->deadline);
     if (earliest == Clock::time_point::max()) return -1;
@@ -328,7 +346,7 @@ struct TlsServer::Impl {
     while (!stopping.load()) {
       fds.clear();
       polled.clear();
-      fds.push_back({listenFd, POLLIN, 0});
+      fds.push_back({listenFd, static_cast<short>(AcceptPaused() ? 0 : POLLIN), 0});
       fds.push_back({wakeFd, POLLIN, 0});
       for (auto& c : connections) {
         if (c->closed || c->phase == Phase::kServing) continue;
@@ -395,6 +413,12 @@ void TlsServer::Run(RequestHandler handler, ServerLimits limits) {
   Impl& s = *impl_;
   s.handler = std::move(handler);
   s.limits = limits;
+  rlimit descriptors{};
+  if (getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur != RLIM_INFINITY &&
+      descriptors.rlim_cur > 2 * kReservedDescriptors) {
+    s.limits.maxConnections =
+        std::min<size_t>(s.limits.maxConnections, descriptors.rlim_cur - kReservedDescriptors);
+  }
   std::vector<std::thread> workers;
   for (int i = 0; i < std::max(1, limits.workers); ++i) workers.emplace_back([&s] { s.Serve(); });
   s.Loop();

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -205,6 +206,49 @@ TEST_F(BotLoadTest, AnswersWhileClientsLeaveTheirAnswersUnread) {
               took);
   EXPECT_EQ(bot.Stop(), 0);
   for (std::thread& t : writers) t.join();
+}
+
+// CPU seconds a process has used, from /proc.
+double CpuSeconds(pid_t pid) {
+  FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (f == nullptr) return -1;
+  char buffer[1024] = {};
+  size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+  std::fclose(f);
+  // Fields 14 and 15, user and system time in ticks, follow the name in brackets.
+  const char* at = std::strrchr(buffer, ')');
+  unsigned long user = 0, system = 0;
+  if (n == 0 || at == nullptr ||
+      std::sscanf(at + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) !=
+          2)
+    return -1;
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// With fewer descriptors than connections waiting, the bot makes room by
+// closing the oldest waiting ones, keeps answering, and does not spin.
+TEST_F(BotLoadTest, AnswersAndRestsWhenOutOfDescriptors) {
+  const int port = FreePort();
+  RunningBot bot(cache_, port, {}, {}, /*descriptorLimit=*/64);
+  ASSERT_NE(bot.Banner().find("listening"), std::string::npos) << bot.Banner();
+  for (int i = 0; i < 150; ++i) {
+    int fd = ConnectTo(port);
+    ASSERT_GE(fd, 0);
+    idle_.push_back(fd);
+  }
+  std::this_thread::sleep_for(milliseconds(300));
+  Clock::time_point asked = Clock::now();
+  EXPECT_NE(bot.Ask("%68%69").find("Hello! I am Tovi."), std::string::npos);
+  // Not only once the waiting connections' 5 s are over.
+  EXPECT_LT(Clock::now() - asked, milliseconds(3000));
+  double before = CpuSeconds(bot.Pid());
+  std::this_thread::sleep_for(milliseconds(1000));
+  double used = CpuSeconds(bot.Pid()) - before;
+  ASSERT_GE(before, 0);
+  // Spinning on the listening socket takes a good part of the second; resting
+  // takes next to nothing.
+  EXPECT_LT(used, 0.15);
+  EXPECT_EQ(bot.Stop(), 0);
 }
 
 // Served connections wait for their next request a short while, and only a
