@@ -50,6 +50,12 @@ BridgeAnswer Bridge::Answer(const std::string& user, const std::string& sentence
     reply.answer = AnswerFor(sentence, LocalNow());
     return reply;
   }
+  // Enter on an empty box: nothing to ask a model about, and some servers
+  // refuse a message without content.
+  if (sentence.find_first_not_of(" \t\r\n") == std::string::npos) {
+    reply.answer = AnswerFor(sentence, LocalNow());
+    return reply;
+  }
 
   std::vector<ChatMessage> messages;
   if (!settings_.systemPrompt.empty()) messages.push_back({"system", settings_.systemPrompt});

@@ -117,6 +117,11 @@ TEST(BotBridge, KeepsTheLastExchangesPerUserAndClearsThemOnClearScreen) {
   bridge.Answer("user", "five");
   EXPECT_EQ(MessagesOf(server.Requests().back()), (Messages{{"user", "five"}}));
   EXPECT_EQ(bridge.Memory().History("other").size(), 1u);
+
+  // An empty box is answered by the rules too.
+  EXPECT_EQ(bridge.Answer("user", "").answer, AnswerFor("", now));
+  EXPECT_EQ(bridge.Answer("user", " ").answer, AnswerFor(" ", now));
+  EXPECT_EQ(server.Requests().size(), 6u);
 }
 
 TEST(BotBridge, LeavesOutTheThinkingOfReasoningModels) {
