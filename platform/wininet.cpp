@@ -8,7 +8,6 @@
 
 #include "platform/curl_library.h"
 
-
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -482,7 +481,7 @@ void SetVerbAndBody(CURL* easy, const std::string& verb, const void* body, DWORD
   bool hasBody = body != nullptr && bodyLength > 0;
   auto setBody = [&] {
     Curl().easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(hasBody ? bodyLength : 0));
+                      static_cast<curl_off_t>(hasBody ? bodyLength : 0));
     Curl().easySetopt(easy, CURLOPT_COPYPOSTFIELDS, hasBody ? static_cast<const char*>(body) : "");
   };
   if (verb == "GET" && !hasBody) {
@@ -516,7 +515,7 @@ bool StartTransfer(RequestHandle& request, std::string_view headerBlock, const v
   CURL* easy = request.easy;
   Curl().easySetopt(easy, CURLOPT_PRIVATE, &request);
   Curl().easySetopt(easy, CURLOPT_SHARE,
-                   cookies ? process.withCookies.share : process.withoutCookies.share);
+                    cookies ? process.withCookies.share : process.withoutCookies.share);
   if (cookies) Curl().easySetopt(easy, CURLOPT_COOKIEFILE, "");  // the engine, no file
   Curl().easySetopt(easy, CURLOPT_URL, url.c_str());
   Curl().easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -544,7 +543,7 @@ bool StartTransfer(RequestHandle& request, std::string_view headerBlock, const v
     bool toOther = secure ? (both & INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP) != 0
                           : (both & INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS) != 0;
     Curl().easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR,
-                     toOther ? "http,https" : (secure ? "https" : "http"));
+                      toOther ? "http,https" : (secure ? "https" : "http"));
   }
 
   bool anyCa = (request.securityFlags & SECURITY_FLAG_IGNORE_UNKNOWN_CA) != 0;

@@ -11,14 +11,14 @@ int main() {
   // The window surface in plain memory, as the library has it: no GL stack.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-  SDL_Window* window = SDL_CreateWindow("Tovi", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        600, 500, SDL_WINDOW_BORDERLESS);
+  SDL_Window* window = SDL_CreateWindow("Tovi", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 600,
+                                        500, SDL_WINDOW_BORDERLESS);
   if (window == nullptr) return 1;
   SDL_Surface* screen = SDL_GetWindowSurface(window);
   if (screen == nullptr) return 1;
-  cairo_surface_t* target = cairo_image_surface_create_for_data(
-      static_cast<unsigned char*>(screen->pixels), CAIRO_FORMAT_RGB24, screen->w, screen->h,
-      screen->pitch);
+  cairo_surface_t* target =
+      cairo_image_surface_create_for_data(static_cast<unsigned char*>(screen->pixels),
+                                          CAIRO_FORMAT_RGB24, screen->w, screen->h, screen->pitch);
   cairo_t* cr = cairo_create(target);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
