@@ -135,18 +135,16 @@ Text Recode(const Text& text, int from, int to) {
   out.reserve((to == 65001 ? n + n / 2 : n) + kChunkBytes * kMostBytesPerUnit);
   for (size_t begin = 0; begin < n;) {
     size_t end = ChunkEnd(bytes, begin, begin + kChunkBytes, n, from);
-    int count = MultiByteToWideChar(static_cast<UINT>(from), 0,
-                                    reinterpret_cast<const char*>(bytes + begin),
-                                    static_cast<int>(end - begin),
-                                    reinterpret_cast<WCHAR*>(units.data()),
-                                    static_cast<int>(units.size()));
+    int count = MultiByteToWideChar(
+        static_cast<UINT>(from), 0, reinterpret_cast<const char*>(bytes + begin),
+        static_cast<int>(end - begin), reinterpret_cast<WCHAR*>(units.data()),
+        static_cast<int>(units.size()));
     if (count <= 0) return Text();
     size_t used = out.size();
     out.resize(used + static_cast<size_t>(count) * kMostBytesPerUnit);
-    int done = WideCharToMultiByte(static_cast<UINT>(to), 0,
-                                   reinterpret_cast<const WCHAR*>(units.data()), count,
-                                   out.data() + used, static_cast<int>(out.size() - used),
-                                   nullptr, nullptr);
+    int done = WideCharToMultiByte(
+        static_cast<UINT>(to), 0, reinterpret_cast<const WCHAR*>(units.data()), count,
+        out.data() + used, static_cast<int>(out.size() - used), nullptr, nullptr);
     if (done <= 0) return Text();
     out.resize(used + static_cast<size_t>(done));
     begin = end;
