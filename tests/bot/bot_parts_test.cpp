@@ -138,7 +138,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConversationMemory, BoundsExchangesBytesAndUsers) {
   ConversationMemory memory(MemoryBounds{3, 100, 2});
-  for (int i = 1; i <= 5; ++i) memory.Remember("a", {"s" + std::to_string(i), "a"});
+  for (int i = 1; i <= 5; ++i) {
+    std::string sentence = "s";  // appended, not "s" + ..., which trips GCC 12's -Wrestrict
+    sentence += std::to_string(i);
+    memory.Remember("a", {sentence, "a"});
+  }
   std::vector<Exchange> kept = memory.History("a");
   ASSERT_EQ(kept.size(), 3u);
   EXPECT_EQ(kept.front().sentence, "s3");
