@@ -413,11 +413,14 @@ void TlsServer::Run(RequestHandler handler, ServerLimits limits) {
   Impl& s = *impl_;
   s.handler = std::move(handler);
   s.limits = limits;
+  // Client connections never take the last descriptors: the bridge needs
+  // some for the model server, and so do the C library and the sanitizers.
   rlimit descriptors{};
-  if (getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur != RLIM_INFINITY &&
-      descriptors.rlim_cur > 2 * kReservedDescriptors) {
-    s.limits.maxConnections =
-        std::min<size_t>(s.limits.maxConnections, descriptors.rlim_cur - kReservedDescriptors);
+  if (getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur != RLIM_INFINITY) {
+    rlim_t usable = descriptors.rlim_cur > 2 * kReservedDescriptors
+                        ? descriptors.rlim_cur - kReservedDescriptors
+                        : descriptors.rlim_cur / 2;
+    s.limits.maxConnections = std::min<size_t>(s.limits.maxConnections, usable);
   }
   std::vector<std::thread> workers;
   for (int i = 0; i < std::max(1, limits.workers); ++i) workers.emplace_back([&s] { s.Serve(); });
