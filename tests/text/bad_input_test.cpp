@@ -74,7 +74,7 @@ TEST_F(BadInput, ConversionsOfRandomBytesAgreeAndStayInside) {
     WideToCodePage(wide, 65001);
     // Counting and converting agree for every length, and a one-unit
     // smaller buffer fails without writing past it.
-    for (UINT page : {CP_GBK, CP_UTF8}) {
+    for (UINT page : {UINT{CP_GBK}, UINT{CP_UTF8}}) {
       if (raw.empty()) continue;
       int n = MultiByteToWideChar(page, 0, raw.data(), static_cast<int>(raw.size()), nullptr, 0);
       ASSERT_GT(n, 0);
