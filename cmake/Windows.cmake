@@ -19,10 +19,11 @@ if(TOVI_BUILD_TESTS)
   add_subdirectory(${TOVI_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
   # The tests share one wine prefix inside the build tree, made once before
-  # any of them runs; no installer dialog may wait for a click.
+  # any of them runs; no installer dialog may wait for a click. A Chinese
+  # locale gives wine the ANSI code page of the client's users, 936.
   set(TOVI_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
   set(TOVI_WINE_ENVIRONMENT "WINEPREFIX=${TOVI_WINEPREFIX}" "WINEDEBUG=-all"
-                            "WINEDLLOVERRIDES=mscoree,mshtml=")
+                            "WINEDLLOVERRIDES=mscoree,mshtml=" "LC_ALL=zh_CN.UTF-8")
   if(NOT CMAKE_CROSSCOMPILING_EMULATOR AND CMAKE_HOST_UNIX)
     message(WARNING "wine was not found: the Windows tests are built but cannot run")
   endif()
