@@ -8,13 +8,8 @@ if(TOVI_BUILD_TESTS)
   include(GoogleTest)
 endif()
 
-# tovi_gtest(<target> [PROPERTIES <name> <value>...]): registers every test
-# case of a test program, listed when the tests run.
+# tovi_gtest(<target>): registers every test case of a test program,
+# listed when the tests run.
 function(tovi_gtest target)
-  cmake_parse_arguments(PARSE_ARGV 1 GT "" "" "PROPERTIES")
-  if(GT_PROPERTIES)
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES ${GT_PROPERTIES})
-  else()
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST)
-  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST)
 endfunction()

@@ -32,11 +32,13 @@ if(TOVI_BUILD_TESTS)
   set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
 endif()
 
-# tovi_gtest(<target> [PROPERTIES <name> <value>...]): registers a test
-# program once, as one test: listing its cases would need wine at build time.
+# tovi_gtest(<target> [FIXTURES <name>...] [ENVIRONMENT <NAME=value>...]):
+# registers a test program once, as one test (listing its cases would need
+# wine at build time), in the shared wine prefix.
 function(tovi_gtest target)
-  cmake_parse_arguments(PARSE_ARGV 1 GT "" "" "PROPERTIES")
+  cmake_parse_arguments(PARSE_ARGV 1 GT "" "" "FIXTURES;ENVIRONMENT")
   add_test(NAME ${target} COMMAND ${target})
-  set_tests_properties(${target} PROPERTIES ENVIRONMENT "${TOVI_WINE_ENVIRONMENT}"
-                       FIXTURES_REQUIRED wine_prefix TIMEOUT 300 ${GT_PROPERTIES})
+  set_property(TEST ${target} PROPERTY ENVIRONMENT ${TOVI_WINE_ENVIRONMENT} ${GT_ENVIRONMENT})
+  set_property(TEST ${target} PROPERTY FIXTURES_REQUIRED wine_prefix ${GT_FIXTURES})
+  set_property(TEST ${target} PROPERTY TIMEOUT 300)
 endfunction()
