@@ -43,8 +43,8 @@ typedef int32_t HEXHANDLE;  // any handle of the library's table
 // A message handler, for windows and objects alike:
 // (window, DirectUI handle or object, message, wParam, lParam, result slot).
 // The result slot may be written by the handler; no caller reads it back.
-typedef intptr_t(EXDUI_CALL* ExMsgProc)(HEXHANDLE hWnd, HEXHANDLE hObj, int32_t uMsg, intptr_t wParam,
-                              intptr_t lParam, intptr_t* lpResult);
+typedef intptr_t(EXDUI_CALL* ExMsgProc)(HEXHANDLE hWnd, HEXHANDLE hObj, int32_t uMsg,
+                                        intptr_t wParam, intptr_t lParam, intptr_t* lpResult);
 
 // The paint record: eighteen 32-bit words.
 struct ExPaintStruct {

@@ -136,7 +136,9 @@ struct AnswerCase {
   const char* shown;  // the bot's bubble; empty for none
 };
 
-void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.sentence; }
+void PrintTo(const AnswerCase& c, std::ostream* out) {
+  *out << c.sentence;
+}
 
 class AnswerTest : public ConversationTurnTest, public ::testing::WithParamInterface<AnswerCase> {};
 

@@ -39,7 +39,8 @@ int Ask(const std::string& line) {
     std::string reply;
     char buffer[64];
     int n;
-    while ((n = recv(s, buffer, sizeof buffer, 0)) > 0) reply.append(buffer, static_cast<size_t>(n));
+    while ((n = recv(s, buffer, sizeof buffer, 0)) > 0)
+      reply.append(buffer, static_cast<size_t>(n));
     answer = std::atoi(reply.c_str());
   }
   if (s != INVALID_SOCKET) closesocket(s);

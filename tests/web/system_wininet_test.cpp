@@ -97,9 +97,9 @@ TEST_P(SystemWinInetTest, ConversationTurnRequestArrivesAsTheseBytes) {
 TEST_P(SystemWinInetTest, SetCookieLinesAreCollectedAndTheRawHeadersKept) {
   Text received;
   Text headers;
-  EXPECT_EQ(HttpRequest(Url("/set"), {.receivedCookies = &received, .responseHeaders = &headers})
-                .str(),
-            "set");
+  EXPECT_EQ(
+      HttpRequest(Url("/set"), {.receivedCookies = &received, .responseHeaders = &headers}).str(),
+      "set");
   EXPECT_EQ(received.str(), "a=1; b=2");
   EXPECT_EQ(headers.str().rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << headers.str();
   EXPECT_NE(headers.str().find("\r\nSet-Cookie: a=1; path=/\r\n"), std::string::npos);
