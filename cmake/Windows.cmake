@@ -25,7 +25,7 @@ if(TOVI_BUILD_TESTS)
   set(TOVI_WINE_ENVIRONMENT "WINEPREFIX=${TOVI_WINEPREFIX}" "WINEDEBUG=-all"
                             "WINEDLLOVERRIDES=mscoree,mshtml=" "LC_ALL=zh_CN.UTF-8")
   if(NOT CMAKE_CROSSCOMPILING_EMULATOR AND CMAKE_HOST_UNIX)
-    message(WARNING "wine was not found: the Windows tests are built but cannot run")
+    message(STATUS "No wine for ${CMAKE_SYSTEM_PROCESSOR}: the Windows tests are built, not run")
   endif()
   add_test(NAME wine_prefix COMMAND ${CMAKE_COMMAND} -E env ${TOVI_WINE_ENVIRONMENT}
                                     ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot.exe --init)
