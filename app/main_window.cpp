@@ -98,8 +98,8 @@ void CreateMainControls() {
       gMainWindow.directUi, kInputBoxId, textFormat, 0, 0, &OnInputEvent);
 }
 
-intptr_t OnMainWindowMessage(HEXHANDLE, HEXHANDLE, int32_t message, intptr_t, intptr_t lParam,
-                             intptr_t*) {
+intptr_t EXDUI_CALL OnMainWindowMessage(HEXHANDLE, HEXHANDLE, int32_t message, intptr_t,
+                                        intptr_t lParam, intptr_t*) {
   if (message != EXM_SIZE) return 0;
   const int32_t width = LowWord(lParam);
   const int32_t height = HighWord(lParam);
@@ -113,8 +113,8 @@ intptr_t OnMainWindowMessage(HEXHANDLE, HEXHANDLE, int32_t message, intptr_t, in
   return 0;
 }
 
-intptr_t OnInputEvent(HEXHANDLE, HEXHANDLE inputBox, int32_t message, intptr_t wParam, intptr_t,
-                      intptr_t*) {
+intptr_t EXDUI_CALL OnInputEvent(HEXHANDLE, HEXHANDLE inputBox, int32_t message, intptr_t wParam,
+                                 intptr_t, intptr_t*) {
   if (message == EXM_ERASEBKGND) {
     PaintInputBackground(inputBox, static_cast<HEXHANDLE>(wParam));
   } else if (message == EXM_CHAR && wParam == 13) {

@@ -211,8 +211,9 @@ void UpdateTranscriptScrollBar(HEXHANDLE transcript, const TranscriptMetrics* me
   }
 }
 
-intptr_t OnTranscriptFrameMessage(HEXHANDLE window, HEXHANDLE frame, int32_t message,
-                                  intptr_t wParam, intptr_t lParam, intptr_t* /*unused*/) {
+intptr_t EXDUI_CALL OnTranscriptFrameMessage(HEXHANDLE window, HEXHANDLE frame, int32_t message,
+                                             intptr_t wParam, intptr_t lParam,
+                                             intptr_t* /*unused*/) {
   if (message == EXM_VSCROLL) {
     int32_t p = ApplyScrollCode(frame, kVerticalBar, wParam, 1, 10, 1);
     HEXHANDLE content = ContentOf(frame);

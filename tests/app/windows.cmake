@@ -1,0 +1,31 @@
+# The application tests of the Windows build, run under wine.
+
+# The embed step itself, on every byte value and on an empty file.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+include(${PROJECT_SOURCE_DIR}/cmake/Embed.cmake)
+set(EMBED_TEST_EVERY_BYTE ${CMAKE_CURRENT_BINARY_DIR}/every_byte.bin)
+add_custom_command(OUTPUT ${EMBED_TEST_EVERY_BYTE}
+                   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/make_every_byte.py
+                           ${EMBED_TEST_EVERY_BYTE}
+                   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/make_every_byte.py VERBATIM)
+if(NOT EXISTS ${CMAKE_CURRENT_BINARY_DIR}/empty.bin)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/empty.bin "")
+endif()
+tovi_embed_file(embed_every_byte_source INPUT ${EMBED_TEST_EVERY_BYTE} SYMBOL kEmbedTestEveryByte)
+tovi_embed_file(embed_empty_source INPUT ${CMAKE_CURRENT_BINARY_DIR}/empty.bin
+                SYMBOL kEmbedTestEmpty)
+add_executable(app_embed_test embed_test.cpp ${embed_every_byte_source} ${embed_empty_source})
+target_compile_definitions(app_embed_test PRIVATE
+                           EMBED_TEST_EVERY_BYTE_FILE="${EMBED_TEST_EVERY_BYTE}")
+target_link_libraries(app_embed_test PRIVATE test_files GTest::gtest_main)
+tovi_gtest(app_embed_test)
+
+# The window and the turn against the recording stand-in and an HTTPS server
+# of the test's own behind the TLS front, through the system's WinInet.
+add_library(app_test_server STATIC win32/local_https_server.cpp)
+target_link_libraries(app_test_server PUBLIC wine_servers test_files GTest::gtest)
+add_executable(app_window_test main_window_test.cpp conversation_turn_test.cpp app_fixture.cpp
+                               test_chatbot_host.cpp)
+target_link_libraries(app_window_test PRIVATE app_core app_test_server exdui_recorder
+                      GTest::gtest_main)
+tovi_gtest(app_window_test FIXTURES tls_front ENVIRONMENT TOVI_TLS_FRONT_DIR=${TOVI_TLS_FRONT_DIR})
