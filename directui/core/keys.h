@@ -10,23 +10,21 @@
 namespace exdui {
 
 // Keys named by a character use that character's code.
-enum : int32_t {
-  EXVK_BACKSPACE = 0x08,
-  EXVK_RETURN = 0x0D,
-  EXVK_A = 'a',
-  EXVK_C = 'c',
-  EXVK_M = 'm',
-  EXVK_V = 'v',
-  EXVK_X = 'x',
-  EXVK_DELETE = 0x7F,
-  // Keys without a character: bit 30 and the key's scancode.
-  EXVK_INSERT = 0x40000049,
-  EXVK_HOME = 0x4000004A,
-  EXVK_END = 0x4000004D,
-  EXVK_RIGHT = 0x4000004F,
-  EXVK_LEFT = 0x40000050,
-  EXVK_RETURN2 = 0x4000009E,
-  EXVK_KP_ENTER = 0x40000058,
-};
+constexpr int32_t EXVK_BACKSPACE = 0x08;
+constexpr int32_t EXVK_RETURN = 0x0D;
+constexpr int32_t EXVK_A = 'a';
+constexpr int32_t EXVK_C = 'c';
+constexpr int32_t EXVK_M = 'm';
+constexpr int32_t EXVK_V = 'v';
+constexpr int32_t EXVK_X = 'x';
+constexpr int32_t EXVK_DELETE = 0x7F;
+// Keys without a character: bit 30 and the key's scancode.
+constexpr int32_t EXVK_INSERT = 0x40000049;
+constexpr int32_t EXVK_HOME = 0x4000004A;
+constexpr int32_t EXVK_END = 0x4000004D;
+constexpr int32_t EXVK_RIGHT = 0x4000004F;
+constexpr int32_t EXVK_LEFT = 0x40000050;
+constexpr int32_t EXVK_KP_ENTER = 0x40000058;
+constexpr int32_t EXVK_RETURN2 = 0x4000009E;
 
 }  // namespace exdui

@@ -23,13 +23,15 @@ struct BackendWindow {
 };
 
 // The library numbers keys and modifiers as SDL does, so SDL's pass through.
-static_assert(EXVK_BACKSPACE == SDLK_BACKSPACE && EXVK_RETURN == SDLK_RETURN &&
-              EXVK_DELETE == SDLK_DELETE && EXVK_A == SDLK_a && EXVK_M == SDLK_m &&
-              EXVK_INSERT == SDLK_INSERT && EXVK_HOME == SDLK_HOME && EXVK_END == SDLK_END &&
-              EXVK_LEFT == SDLK_LEFT && EXVK_RIGHT == SDLK_RIGHT && EXVK_RETURN2 == SDLK_RETURN2 &&
-              EXVK_KP_ENTER == SDLK_KP_ENTER);
-static_assert(kModShift == KMOD_SHIFT && kModCtrl == KMOD_CTRL && kModAlt == KMOD_ALT &&
-              kModGui == KMOD_GUI);
+static_assert(EXVK_BACKSPACE == int32_t{SDLK_BACKSPACE} && EXVK_RETURN == int32_t{SDLK_RETURN} &&
+              EXVK_DELETE == int32_t{SDLK_DELETE} && EXVK_A == int32_t{SDLK_a} &&
+              EXVK_M == int32_t{SDLK_m} && EXVK_INSERT == int32_t{SDLK_INSERT} &&
+              EXVK_HOME == int32_t{SDLK_HOME} && EXVK_END == int32_t{SDLK_END} &&
+              EXVK_LEFT == int32_t{SDLK_LEFT} && EXVK_RIGHT == int32_t{SDLK_RIGHT} &&
+              EXVK_RETURN2 == int32_t{SDLK_RETURN2} && EXVK_KP_ENTER == int32_t{SDLK_KP_ENTER});
+static_assert(uint32_t{kModShift} == uint32_t{KMOD_SHIFT} &&
+              uint32_t{kModCtrl} == uint32_t{KMOD_CTRL} && uint32_t{kModAlt} == uint32_t{KMOD_ALT} &&
+              uint32_t{kModGui} == uint32_t{KMOD_GUI});
 
 namespace {
 
