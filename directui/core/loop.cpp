@@ -7,6 +7,7 @@
 #include "directui/core/utf.h"
 #include "directui/include/exdui_export.h"
 #include "directui/core/library.h"
+#include "directui/core/picture_cache.h"
 #include "directui/core/theme.h"
 #include "directui/core/window.h"
 
@@ -162,6 +163,8 @@ EXDUI_EXPORT int32_t Ex_UnInit() {
   for (Window* w : windows) DestroyWindow(w);
   DispatchFrames().clear();
   ReleaseCursors();
+  // Pictures still shown through a handle keep their own references.
+  ClearPictureCache();
   SDL_StopTextInput();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   g_initialised = false;

@@ -1,5 +1,7 @@
 // Images: _img_createfrommemory decodes PNG and JPEG through SDL_image into a
-// premultiplied Cairo surface; _img_scale makes a smoothly scaled copy.
+// premultiplied Cairo surface; _img_scale makes a smoothly scaled copy. Both
+// go through the core's picture cache first, so bytes decoded before and
+// sizes made before share the surface: each handle holds its own reference.
 #include "directui/backend/sdl/image.h"
 
 #include <SDL.h>
@@ -8,6 +10,7 @@
 #include <climits>
 
 #include "directui/core/handles.h"
+#include "directui/core/picture_cache.h"
 #include "directui/include/exdui_export.h"
 
 namespace exdui {
@@ -50,6 +53,62 @@ cairo_surface_t* SurfaceFromSdl(SDL_Surface* decoded) {
   return surface;
 }
 
+// Here a backend picture is a Cairo image surface, whose references Cairo counts.
+BackendPicture* AsPicture(cairo_surface_t* surface) {
+  return reinterpret_cast<BackendPicture*>(surface);
+}
+cairo_surface_t* AsSurface(BackendPicture* picture) {
+  return reinterpret_cast<cairo_surface_t*>(picture);
+}
+BackendPicture* RetainPicture(BackendPicture* picture) {
+  return AsPicture(cairo_surface_reference(AsSurface(picture)));
+}
+void ReleasePicture(BackendPicture* picture) {
+  cairo_surface_destroy(AsSurface(picture));
+}
+
+void UseCairoPictures() {
+  static const bool set = (SetPictureReferences({RetainPicture, ReleasePicture}), true);
+  (void)set;
+}
+
+size_t PixelBytes(cairo_surface_t* surface) {
+  return size_t(cairo_image_surface_get_stride(surface)) * cairo_image_surface_get_height(surface);
+}
+
+// Decodes the bytes, whose header has been read, into a new surface.
+cairo_surface_t* Decode(const uint8_t* data, size_t length, const PictureHeader& header) {
+  SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(length));
+  if (stream == nullptr) return nullptr;
+  SDL_Surface* decoded =
+      IMG_LoadTyped_RW(stream, 1, header.format == PictureFormat::Png ? "PNG" : "JPG");
+  if (decoded == nullptr) return nullptr;
+  // A decoder that disagrees with the header read a different picture.
+  cairo_surface_t* surface = nullptr;
+  if (decoded->w == header.width && decoded->h == header.height) surface = SurfaceFromSdl(decoded);
+  SDL_FreeSurface(decoded);
+  return surface;
+}
+
+cairo_surface_t* Scale(const Image& image, int32_t width, int32_t height) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, double(width) / image.width, double(height) / image.height);
+  cairo_set_source_surface(cr, image.surface, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  // Edge pixels continue outward, so the borders do not fade when enlarged.
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return surface;
+}
+
+// Registers a handle for one reference to the surface, which it takes over.
 HEXHANDLE AddImage(cairo_surface_t* surface) {
   auto* image = new Image;
   image->surface = surface;
@@ -81,16 +140,13 @@ EXDUI_EXPORT int32_t _img_createfrommemory(const void* lpData, intptr_t dwLen, H
   PictureHeader header;
   if (!ReadPictureHeader(data, size_t(dwLen), &header)) return 0;
   if (!PictureSizeAllowed(header.width, header.height)) return 0;
-  SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(dwLen));
-  if (stream == nullptr) return 0;
-  SDL_Surface* decoded =
-      IMG_LoadTyped_RW(stream, 1, header.format == PictureFormat::Png ? "PNG" : "JPG");
-  if (decoded == nullptr) return 0;
-  // A decoder that disagrees with the header read a different picture.
-  cairo_surface_t* surface = nullptr;
-  if (decoded->w == header.width && decoded->h == header.height) surface = SurfaceFromSdl(decoded);
-  SDL_FreeSurface(decoded);
-  if (surface == nullptr) return 0;
+  UseCairoPictures();
+  cairo_surface_t* surface = AsSurface(FindDecodedPicture(data, size_t(dwLen)));
+  if (surface == nullptr) {
+    surface = Decode(data, size_t(dwLen), header);
+    if (surface == nullptr) return 0;
+    KeepDecodedPicture(data, size_t(dwLen), AsPicture(surface), PixelBytes(surface));
+  }
   *phImg = AddImage(surface);
   return *phImg != 0 ? 1 : 0;
 }
@@ -101,20 +157,15 @@ EXDUI_EXPORT int32_t _img_scale(HEXHANDLE hImg, int32_t dstWidth, int32_t dstHei
   *phImg = 0;
   const Image* image = ImageFromHandle(hImg);
   if (image == nullptr || !PictureSizeAllowed(dstWidth, dstHeight)) return 0;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dstWidth, dstHeight);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return 0;
+  UseCairoPictures();
+  BackendPicture* source = AsPicture(image->surface);
+  cairo_surface_t* surface = AsSurface(FindScaledPicture(source, dstWidth, dstHeight));
+  if (surface == nullptr) {
+    surface = Scale(*image, dstWidth, dstHeight);
+    if (surface == nullptr) return 0;
+    KeepScaledPicture(source, dstWidth, dstHeight, AsPicture(surface), PixelBytes(surface),
+                      PixelBytes(image->surface));
   }
-  cairo_t* cr = cairo_create(surface);
-  cairo_scale(cr, double(dstWidth) / image->width, double(dstHeight) / image->height);
-  cairo_set_source_surface(cr, image->surface, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-  // Edge pixels continue outward, so the borders do not fade when enlarged.
-  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_destroy(cr);
   *phImg = AddImage(surface);
   return *phImg != 0 ? 1 : 0;
 }
