@@ -10,9 +10,12 @@
 namespace exdui {
 namespace {
 
-// Coordinates and sizes stay well inside what Cairo's fixed-point
-// arithmetic can place, whatever a caller asks for.
-constexpr int32_t kMaxExtent = 1 << 22;
+// Coordinates and sizes stay bounded whatever a caller asks for, so that the
+// sums of positions down a deep tree cannot overflow. Drawing keeps only the
+// visible part of an object, so a content object may be far taller than
+// anything Cairo could place in one path (a transcript of 100,000 messages
+// is about 5,000,000 pixels tall).
+constexpr int32_t kMaxExtent = 1 << 26;
 
 int32_t ClampPosition(int32_t v) { return std::clamp(v, -kMaxExtent, kMaxExtent); }
 int32_t ClampSize(int32_t v) { return std::clamp(v, 0, kMaxExtent); }

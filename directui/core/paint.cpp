@@ -96,7 +96,9 @@ int64_t RegionArea(const cairo_region_t* region) {
   return area;
 }
 
-void FillBackground(const Pass& p, const Object* o) {
+// `visible` is the part of the object that can show, in the object's own
+// coordinates: an object millions of pixels tall fills only that.
+void FillBackground(const Pass& p, const Object* o, const RECT& visible) {
   if (o->parent == nullptr) {
     // The root replaces whatever the back buffer held.
     cairo_set_operator(p.cr, CAIRO_OPERATOR_SOURCE);
@@ -107,7 +109,8 @@ void FillBackground(const Pass& p, const Object* o) {
   }
   if ((o->background >> 24) == 0) return;
   SetSourceArgb(p.cr, o->background);
-  cairo_rectangle(p.cr, 0, 0, o->width, o->height);
+  cairo_rectangle(p.cr, visible.left, visible.top, visible.right - visible.left,
+                  visible.bottom - visible.top);
   cairo_fill(p.cr);
 }
 
@@ -152,7 +155,7 @@ void PaintNode(Pass& p, Object* o, int32_t ox, int32_t oy, const RECT& clip) {
   cairo_clip(p.cr);
   cairo_translate(p.cr, ox, oy);
   if (paintSelf) {
-    FillBackground(p, o);
+    FillBackground(p, o, RECT{r.left - ox, r.top - oy, r.right - ox, r.bottom - oy});
     if (p.mode == PassMode::Before && o == p.target) {
       p.stopped = true;
       cairo_restore(p.cr);

@@ -16,18 +16,23 @@ namespace {
 
 struct Canvas {
   cairo_t* cr;
+  // The clip's bounding box in the canvas's space, read once: nothing
+  // changes a canvas's clip while the canvas lives, and every drawing call
+  // asks for it.
+  bool clipKnown = false;
+  double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
 };
 
-// Coordinates beyond this are refused: Cairo's fixed-point paths cannot
-// hold them.
-constexpr double kMaxCoordinate = 4.0e6;
+// Absurd coordinates are refused. Anything below this is drawn, however far
+// from the origin: shapes are cut down to the clip before Cairo sees them.
+constexpr double kMaxCoordinate = 1.0e9;
 
 struct Box {
   double left, top, right, bottom;
 };
 
 // The rectangle with its edges in order; false for coordinates that are not
-// finite or too large.
+// finite or absurdly large.
 bool MakeBox(float left, float top, float right, float bottom, Box* box) {
   for (float v : {left, top, right, bottom}) {
     if (!std::isfinite(v) || std::fabs(v) > kMaxCoordinate) return false;
@@ -39,18 +44,45 @@ bool MakeBox(float left, float top, float right, float bottom, Box* box) {
   return true;
 }
 
-// True when nothing of the box (grown by `margin`) lies inside the clip.
-bool OutsideClip(cairo_t* cr, const Box& box, double margin) {
-  double x1, y1, x2, y2;
-  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
-  return box.right + margin <= x1 || box.left - margin >= x2 || box.bottom + margin <= y1 ||
-         box.top - margin >= y2;
+const Box& ClipOf(Canvas& canvas, Box* cache) {
+  if (!canvas.clipKnown) {
+    cairo_clip_extents(canvas.cr, &canvas.clipLeft, &canvas.clipTop, &canvas.clipRight,
+                       &canvas.clipBottom);
+    canvas.clipKnown = true;
+  }
+  *cache = Box{canvas.clipLeft, canvas.clipTop, canvas.clipRight, canvas.clipBottom};
+  return *cache;
 }
 
-// A rectangle with elliptic corners of radii rx, ry (each at most half the side).
-void RoundedRectPath(cairo_t* cr, const Box& b, double rx, double ry) {
-  rx = std::clamp(rx, 0.0, (b.right - b.left) / 2);
-  ry = std::clamp(ry, 0.0, (b.bottom - b.top) / 2);
+// True when nothing of the box (grown by `margin`) lies inside the clip.
+bool OutsideClip(Canvas& canvas, const Box& box, double margin) {
+  Box clip;
+  ClipOf(canvas, &clip);
+  return box.right + margin <= clip.left || box.left - margin >= clip.right ||
+         box.bottom + margin <= clip.top || box.top - margin >= clip.bottom;
+}
+
+// The box with every edge that lies further than `margin` outside the clip
+// moved in to that distance. What lies beyond the margin never shows, and
+// Cairo's fixed-point paths hold only coordinates near the surface, so a
+// shape far taller than the surface is drawn as the part that can show.
+Box NearClip(Canvas& canvas, const Box& box, double margin) {
+  Box clip;
+  ClipOf(canvas, &clip);
+  return Box{std::max(box.left, clip.left - margin), std::max(box.top, clip.top - margin),
+             std::min(box.right, clip.right + margin), std::min(box.bottom, clip.bottom + margin)};
+}
+
+// A rectangle with elliptic corners of radii rx, ry, each at most half the
+// side of the whole box; only the part near the clip is built.
+void RoundedRectPath(Canvas& canvas, const Box& whole, double rx, double ry) {
+  cairo_t* cr = canvas.cr;
+  rx = std::clamp(rx, 0.0, (whole.right - whole.left) / 2);
+  ry = std::clamp(ry, 0.0, (whole.bottom - whole.top) / 2);
+  // Corners cut away lie beyond the clip by more than their radius.
+  const Box b = NearClip(canvas, whole, std::max(rx, ry) + 2);
+  rx = std::min(rx, (b.right - b.left) / 2);
+  ry = std::min(ry, (b.bottom - b.top) / 2);
   cairo_new_path(cr);
   if (rx <= 0 || ry <= 0) {
     cairo_rectangle(cr, b.left, b.top, b.right - b.left, b.bottom - b.top);
@@ -120,11 +152,12 @@ EXDUI_EXPORT int32_t _canvas_fillrect(HEXHANDLE hCanvas, HEXHANDLE hBrush, float
   Box box;
   if (canvas == nullptr || brush == nullptr || !MakeBox(left, top, right, bottom, &box)) return 0;
   cairo_t* cr = canvas->cr;
-  if (box.right == box.left || box.bottom == box.top || OutsideClip(cr, box, 0)) return 1;
+  if (box.right == box.left || box.bottom == box.top || OutsideClip(*canvas, box, 0)) return 1;
   cairo_save(cr);
   if (UseBrush(cr, *brush)) {
+    const Box near = NearClip(*canvas, box, 2);
     cairo_new_path(cr);
-    cairo_rectangle(cr, box.left, box.top, box.right - box.left, box.bottom - box.top);
+    cairo_rectangle(cr, near.left, near.top, near.right - near.left, near.bottom - near.top);
     cairo_fill(cr);
   }
   cairo_restore(cr);
@@ -143,11 +176,13 @@ EXDUI_EXPORT int32_t _canvas_drawrect(HEXHANDLE hCanvas, HEXHANDLE hBrush, float
   if (canvas == nullptr || brush == nullptr || !MakeBox(left, top, right, bottom, &box)) return 0;
   if (!std::isfinite(strokeWidth) || strokeWidth < 0 || strokeWidth > kMaxCoordinate) return 0;
   cairo_t* cr = canvas->cr;
-  if (strokeWidth == 0 || OutsideClip(cr, box, strokeWidth / 2.0)) return 1;
+  if (strokeWidth == 0 || OutsideClip(*canvas, box, strokeWidth / 2.0)) return 1;
   cairo_save(cr);
   if (UseBrush(cr, *brush)) {
+    // An edge moved in stays beyond the clip by more than half the line.
+    const Box near = NearClip(*canvas, box, strokeWidth + 2.0);
     cairo_new_path(cr);
-    cairo_rectangle(cr, box.left, box.top, box.right - box.left, box.bottom - box.top);
+    cairo_rectangle(cr, near.left, near.top, near.right - near.left, near.bottom - near.top);
     cairo_set_line_width(cr, strokeWidth);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
     cairo_set_dash(cr, nullptr, 0, 0);
@@ -166,10 +201,10 @@ EXDUI_EXPORT int32_t _canvas_fillroundedrect(HEXHANDLE hCanvas, HEXHANDLE hBrush
   if (canvas == nullptr || brush == nullptr || !MakeBox(left, top, right, bottom, &box)) return 0;
   if (!std::isfinite(radiusX) || !std::isfinite(radiusY)) return 0;
   cairo_t* cr = canvas->cr;
-  if (box.right == box.left || box.bottom == box.top || OutsideClip(cr, box, 0)) return 1;
+  if (box.right == box.left || box.bottom == box.top || OutsideClip(*canvas, box, 0)) return 1;
   cairo_save(cr);
   if (UseBrush(cr, *brush)) {
-    RoundedRectPath(cr, box, radiusX, radiusY);
+    RoundedRectPath(*canvas, box, radiusX, radiusY);
     cairo_fill(cr);
   }
   cairo_restore(cr);
@@ -185,8 +220,12 @@ EXDUI_EXPORT int32_t _canvas_drawtext(HEXHANDLE hCanvas, HEXHANDLE hFont, uint32
   if (canvas == nullptr || font == nullptr || !MakeBox(left, top, right, bottom, &box)) return 0;
   // The rectangle's edges as given: a reversed rectangle holds no text.
   if (right <= left || bottom <= top) return 1;
+  // Outside the clip the text is not even read.
+  if (OutsideClip(*canvas, box, 0)) return 1;
+  Box clip;
+  ClipOf(*canvas, &clip);
   DrawTextInRect(canvas->cr, *font, TextView(lpwzText, dwLen), crText, dwDTFormat, box.left,
-                 box.top, box.right, box.bottom);
+                 box.top, box.right, box.bottom, TextClip{clip.left, clip.top, clip.right, clip.bottom});
   return 1;
 }
 

@@ -273,41 +273,49 @@ TextSize MeasureText(const Font& font, std::u16string_view text, uint32_t format
 }
 
 void DrawTextInRect(cairo_t* cr, const Font& font, std::u16string_view text, uint32_t argb,
-                    uint32_t format, double left, double top, double right, double bottom) {
+                    uint32_t format, double left, double top, double right, double bottom,
+                    const TextClip& clip) {
   if (text.empty() || (argb >> 24) == 0) return;
   if (!(right > left) || !(bottom > top)) return;  // also refuses NaN
-  double clipLeft, clipTop, clipRight, clipBottom;
-  cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
-  if (right <= clipLeft || left >= clipRight || bottom <= clipTop || top >= clipBottom) return;
+  if (right <= clip.left || left >= clip.right || bottom <= clip.top || top >= clip.bottom) return;
 
   const bool singleLine = (format & EXDT_SINGLELINE) != 0;
   const int32_t width = LayoutWidth(format, right - left);
   const CachedLayout cached = FindOrMakeLayout(font, text, width, format);
   ChunkedLayout& layout = *cached.layout;
-  const double visibleBottom = std::min(bottom, clipBottom);
+  const double visibleBottom = std::min(bottom, clip.bottom);
   Extend(cached, std::min(ToPango(visibleBottom - top), ToPango(kMaxLayoutHeight)));
 
   // Centred vertically only when the whole text is laid out and fits.
-  double y0 = top;
+  double y0 = 0;  // the first line's top, below the rectangle's
   const double textHeight = double(layout.Height()) / PANGO_SCALE;
   if ((format & EXDT_VCENTER) && layout.Complete() && textHeight <= bottom - top) {
-    y0 = top + (bottom - top - textHeight) / 2;
+    y0 = (bottom - top - textHeight) / 2;
   }
 
+  // From here on the rectangle's top-left corner is the origin, and the text
+  // is clipped to the part of the rectangle inside the clip, so every
+  // coordinate Cairo and Pango see is near the surface.
   cairo_save(cr);
+  cairo_translate(cr, left, top);
+  const double visibleTop = std::max(top, clip.top) - top;
+  const double visibleEnd = visibleBottom - top;
+  const double visibleLeft = std::max(left, clip.left) - left;
+  const double visibleRight = std::min(right, clip.right) - left;
   cairo_new_path(cr);
-  cairo_rectangle(cr, left, top, right - left, bottom - top);
+  cairo_rectangle(cr, visibleLeft, visibleTop, visibleRight - visibleLeft,
+                  visibleEnd - visibleTop);
   cairo_clip(cr);
   cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
                         (argb & 0xFF) / 255.0, (argb >> 24) / 255.0);
   const std::vector<LaidLine>& lines = layout.Lines();
-  const int64_t fromTop = ToPango(std::max(top, clipTop) - y0);
-  const int64_t toBottom = ToPango(visibleBottom - y0);
+  const int64_t fromTop = ToPango(visibleTop - y0);
+  const int64_t toBottom = ToPango(visibleEnd - y0);
   auto line = std::partition_point(lines.begin(), lines.end(), [fromTop](const LaidLine& l) {
     return l.top + l.height <= fromTop;
   });
   for (; line != lines.end() && line->top < toBottom; ++line) {
-    double x = left + double(line->x) / PANGO_SCALE;
+    double x = double(line->x) / PANGO_SCALE;
     if (singleLine || width < 0) {
       // Unwrapped lines are aligned here; Pango aligns only within a width.
       const double free = (right - left) - double(line->width) / PANGO_SCALE;

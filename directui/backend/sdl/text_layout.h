@@ -45,10 +45,18 @@ struct TextSize {
 TextSize MeasureText(const Font& font, std::u16string_view text, uint32_t format, double maxWidth,
                      double maxHeight);
 
+// The bounding box of the context's clip, in its current space.
+struct TextClip {
+  double left, top, right, bottom;
+};
+
 // Draws the text in the colour within the rectangle, wrapped at its width and
 // clipped to it. Nothing is laid out when the rectangle is outside the clip.
+// The lines are placed relative to the rectangle, so a rectangle millions of
+// pixels from the origin draws as well as one near it.
 void DrawTextInRect(cairo_t* cr, const Font& font, std::u16string_view text, uint32_t argb,
-                    uint32_t format, double left, double top, double right, double bottom);
+                    uint32_t format, double left, double top, double right, double bottom,
+                    const TextClip& clip);
 
 struct TextCacheCounters {
   uint64_t measureHits = 0;
