@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,10 +16,15 @@
 namespace exdui {
 namespace {
 
-// Cache bounds: enough measurements for a transcript of tens of thousands of
-// messages, and the layouts of a few screens of text.
-constexpr size_t kMeasureEntries = 65536;
+// Cache bounds. Measurements are bounded by their bytes alone: a transcript
+// measures every message on every paint, so a count bound below the number
+// of messages would make each paint evict what the next one needs. 64 MiB
+// hold the measurements of about 300,000 short messages.
+constexpr size_t kMeasureEntries = SIZE_MAX;
 constexpr size_t kMeasureCost = size_t{64} << 20;
+// What one measurement takes besides its text: the record and its share of
+// the hash index.
+constexpr size_t kMeasureEntryBytes = 128;
 constexpr size_t kLayoutEntries = 256;
 constexpr size_t kLayoutCost = size_t{64} << 20;
 // Rough memory of Pango's glyphs and attributes per byte of text laid out.
@@ -268,7 +274,7 @@ TextSize MeasureText(const Font& font, std::u16string_view text, uint32_t format
   size.width = std::ceil(double(cached.layout->Width()) / PANGO_SCALE);
   size.height = std::ceil(double(std::min(cached.layout->Height(), limit)) / PANGO_SCALE);
   if (maxHeight > 0 && size.height > maxHeight) size.height = maxHeight;
-  MeasureCache().Insert(key, hash, size, 0);
+  MeasureCache().Insert(key, hash, size, kMeasureEntryBytes);
   return size;
 }
 
