@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +53,14 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// CPU time of the process: on a machine shared with other work, wall time
+// also counts the time the process waited for a core.
+double CpuMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1.0e6;
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];
@@ -61,9 +70,9 @@ double Median(std::vector<double> values) {
 // long conversation's would be.
 MessageEntry* Entry(int i) {
   const bool own = i % 2 == 0;
-  const std::string text = own ? "How is the weather today, number " + std::to_string(i) + "?"
-                               : "Sunny, with a light breeze from the sea, answer " +
-                                     std::to_string(i);
+  const std::string text =
+      own ? "How is the weather today, number " + std::to_string(i) + "?"
+          : "Sunny, with a light breeze from the sea, answer " + std::to_string(i);
   return MakeEntry(own ? KindOwn : KindOther, own ? gUserAvatar : gBotAvatar,
                    Text(own ? "\xD7\xD4\xBC\xBA" : "Tovi"), Text(text), 0);
 }
@@ -148,27 +157,31 @@ int main(int argc, char** argv) {
   int dark = 0, light = 0;
   CountBubblePixels(&dark, &light);
 
-  std::vector<double> adds, repaints;
+  std::vector<double> adds, repaints, addsCpu, repaintsCpu;
   for (int r = 0; r < runs; ++r) {
     MessageEntry* entry = Entry(n + (r % 2));
+    const double cpu = CpuMilliseconds();
     const auto start = std::chrono::steady_clock::now();
     AddEntry(frame, 0, entry, 0, 1);
     adds.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    addsCpu.push_back(CpuMilliseconds() - cpu);
     DropLast(frame);
   }
   auto content = static_cast<HEXHANDLE>(Ex_ObjGetLong(frame, EXOL_USERDATA));
   for (int r = 0; r < runs; ++r) {
+    const double cpu = CpuMilliseconds();
     const auto start = std::chrono::steady_clock::now();
     Ex_ObjSendMessage(content, EXM_PAINT, 0, 0);
     repaints.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    repaintsCpu.push_back(CpuMilliseconds() - cpu);
   }
   const double add = Median(adds), repaint = Median(repaints);
   const double perEntryBytes = n > 2 ? (residentAfter - residentBefore) * 1024.0 / (n - 2) : 0;
   std::printf(
-      "entries=%d add_ms=%.3f repaint_ms=%.3f add_us_per_entry=%.4f repaint_us_per_entry=%.4f "
+      "entries=%d add_ms=%.3f repaint_ms=%.3f add_cpu_ms=%.3f repaint_cpu_ms=%.3f add_us_per_entry=%.4f repaint_us_per_entry=%.4f "
       "bytes_per_entry=%.0f build_ms=%.1f content_height=%d drawn=%s dark_pixels=%d "
       "light_pixels=%d\n",
-      n, add, repaint, add * 1000.0 / n, repaint * 1000.0 / n, perEntryBytes, buildMs,
+      n, add, repaint, Median(addsCpu), Median(repaintsCpu), add * 1000.0 / n, repaint * 1000.0 / n, perEntryBytes, buildMs,
       StateOf(frame)->metrics->contentHeight, dark > 100 && light > 100 ? "yes" : "no", dark,
       light);
   std::fflush(stdout);

@@ -151,8 +151,8 @@ BackendPicture* FindScaledPicture(BackendPicture* source, int32_t width, int32_t
   const auto [first, last] = cache.byHash.equal_range(hash);
   for (auto it = first; it != last; ++it) {
     PictureEntry* entry = it->second;
-    if (entry->bytes == nullptr && entry->source == source &&
-        entry->width == width && entry->height == height) {
+    if (entry->bytes == nullptr && entry->source == source && entry->width == width &&
+        entry->height == height) {
       ++cache.counts.scaleHits;
       return Hit(cache, *entry);
     }

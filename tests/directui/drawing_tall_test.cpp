@@ -50,8 +50,7 @@ TEST_P(TallObject, ShapesPicturesAndTextNearTheClipAreDrawn) {
   _brush_settransform(pictureBrush, matrix);
   EXPECT_EQ(_canvas_fillroundedrect(canvas, pictureBrush, 160, Y(50), 190, Y(80), 15, 15), 1);
   // Text in a box that starts far above the surface: its lines inside show.
-  EXPECT_EQ(_canvas_drawtext(canvas, 0, 0xFF000000, u"MMMM", -1, 0x20, 50, Y(55), 150, Y(80)),
-            1);
+  EXPECT_EQ(_canvas_drawtext(canvas, 0, 0xFF000000, u"MMMM", -1, 0x20, 50, Y(55), 150, Y(80)), 1);
 
   EXPECT_TRUE(Near(surface.At(100, 25), kBlue)) << drawing_test::Describe(surface.At(100, 25));
   EXPECT_TRUE(Near(surface.At(50, 10), kWhite, 40)) << "the corner is round";

@@ -3,6 +3,7 @@
 #include "directui/backend/sdl/brush.h"
 
 #include "directui/core/handles.h"
+#include "directui/core/record_pool.h"
 #include "directui/backend/sdl/image.h"
 #include "directui/include/exdui_export.h"
 
@@ -37,19 +38,26 @@ using namespace exdui;
 
 namespace {
 
+RecordPool<Brush>& Brushes() {
+  static RecordPool<Brush> pool;
+  return pool;
+}
+
+void ReleaseBrush(Brush* brush) {
+  if (brush->picture != nullptr) cairo_surface_destroy(brush->picture);
+  Brushes().Give(brush);
+}
+
 HEXHANDLE AddBrush(Brush* brush) {
   const HEXHANDLE handle = HandleAdd(HandleKind::Brush, brush);
-  if (handle == 0) {
-    if (brush->picture != nullptr) cairo_surface_destroy(brush->picture);
-    delete brush;
-  }
+  if (handle == 0) ReleaseBrush(brush);
   return handle;
 }
 
 }  // namespace
 
 EXDUI_EXPORT HEXHANDLE _brush_create(uint32_t argb) {
-  auto* brush = new Brush;
+  Brush* brush = Brushes().Take();
   brush->color = argb;
   cairo_matrix_init_identity(&brush->transform);
   return AddBrush(brush);
@@ -66,7 +74,7 @@ EXDUI_EXPORT uint32_t _brush_setcolor(HEXHANDLE hBrush, uint32_t argb) {
 EXDUI_EXPORT HEXHANDLE _brush_createfromimg(HEXHANDLE hImg) {
   const Image* image = ImageFromHandle(hImg);
   if (image == nullptr) return 0;
-  auto* brush = new Brush;
+  Brush* brush = Brushes().Take();
   // The brush keeps the picture alive even if the image is destroyed first.
   brush->picture = cairo_surface_reference(image->surface);
   cairo_matrix_init_identity(&brush->transform);
@@ -85,7 +93,6 @@ EXDUI_EXPORT int32_t _brush_destroy(HEXHANDLE hBrush) {
   Brush* brush = HandleAs<Brush>(hBrush, HandleKind::Brush);
   if (brush == nullptr) return 0;
   HandleRemove(hBrush);
-  if (brush->picture != nullptr) cairo_surface_destroy(brush->picture);
-  delete brush;
+  ReleaseBrush(brush);
   return 1;
 }

@@ -225,7 +225,8 @@ EXDUI_EXPORT int32_t _canvas_drawtext(HEXHANDLE hCanvas, HEXHANDLE hFont, uint32
   Box clip;
   ClipOf(*canvas, &clip);
   DrawTextInRect(canvas->cr, *font, TextView(lpwzText, dwLen), crText, dwDTFormat, box.left,
-                 box.top, box.right, box.bottom, TextClip{clip.left, clip.top, clip.right, clip.bottom});
+                 box.top, box.right, box.bottom,
+                 TextClip{clip.left, clip.top, clip.right, clip.bottom});
   return 1;
 }
 

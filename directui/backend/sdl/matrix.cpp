@@ -3,15 +3,25 @@
 
 #include "directui/backend/sdl/brush.h"
 #include "directui/core/handles.h"
+#include "directui/core/record_pool.h"
 #include "directui/include/exdui_export.h"
 
 using namespace exdui;
 
+namespace {
+
+RecordPool<Matrix>& Matrices() {
+  static RecordPool<Matrix> pool;
+  return pool;
+}
+
+}  // namespace
+
 EXDUI_EXPORT HEXHANDLE _matrix_create() {
-  auto* matrix = new Matrix;
+  Matrix* matrix = Matrices().Take();
   cairo_matrix_init_identity(&matrix->transform);
   const HEXHANDLE handle = HandleAdd(HandleKind::Matrix, matrix);
-  if (handle == 0) delete matrix;
+  if (handle == 0) Matrices().Give(matrix);
   return handle;
 }
 
@@ -29,6 +39,6 @@ EXDUI_EXPORT int32_t _matrix_destroy(HEXHANDLE hMatrix) {
   Matrix* matrix = HandleAs<Matrix>(hMatrix, HandleKind::Matrix);
   if (matrix == nullptr) return 0;
   HandleRemove(hMatrix);
-  delete matrix;
+  Matrices().Give(matrix);
   return 1;
 }

@@ -309,8 +309,7 @@ void DrawTextInRect(cairo_t* cr, const Font& font, std::u16string_view text, uin
   const double visibleLeft = std::max(left, clip.left) - left;
   const double visibleRight = std::min(right, clip.right) - left;
   cairo_new_path(cr);
-  cairo_rectangle(cr, visibleLeft, visibleTop, visibleRight - visibleLeft,
-                  visibleEnd - visibleTop);
+  cairo_rectangle(cr, visibleLeft, visibleTop, visibleRight - visibleLeft, visibleEnd - visibleTop);
   cairo_clip(cr);
   cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
                         (argb & 0xFF) / 255.0, (argb >> 24) / 255.0);
