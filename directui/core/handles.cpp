@@ -1,34 +1,28 @@
 #include "directui/core/handles.h"
 
+#include "directui/core/library.h"
+
 #include <vector>
 
 namespace exdui {
-
-HandleSlots g_handleSlots{nullptr, 0};
-
 namespace {
 
+// A handle packs the slot index (bits 0-19), the slot's generation (bits
+// 20-26) and the kind (bits 27-30: the kinds run up to 8). Bit 31 stays
+// clear, so handles are positive as 32-bit signed values.
+constexpr uint32_t kIndexBits = 20;
+constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
 constexpr uint32_t kGenerationMask = 0x7F;
+constexpr uint32_t kKindShift = 27;
 
-struct Slot {
-  HandleKind kind = HandleKind::Window;
-  uint8_t generation = 1;
-};
+using Slot = HandleSlot;
+using Table = HandleTable;
 
-struct Table {
-  std::vector<HandleSlot> live{1};  // slot 0 is never used, so no handle is 0
-  std::vector<Slot> slots{1};
-  std::vector<uint32_t> free;
-};
+Table& TheTable() { return Library().handles; }
 
-Table& TheTable() {
-  static Table table;
-  return table;
-}
-
-uint32_t Pack(uint32_t index, const Slot& slot) {
-  return index | (uint32_t{slot.generation} << kHandleIndexBits) |
-         (uint32_t(slot.kind) << kHandleKindShift);
+HEXHANDLE Pack(uint32_t index, const Slot& slot) {
+  return static_cast<HEXHANDLE>(index | (uint32_t{slot.generation} << kIndexBits) |
+                                (uint32_t(slot.kind) << kKindShift));
 }
 
 }  // namespace
@@ -40,27 +34,37 @@ HEXHANDLE HandleAdd(HandleKind kind, void* object) {
     index = table.free.back();
     table.free.pop_back();
   } else {
-    if (table.slots.size() > kHandleIndexMask) return 0;
+    if (table.slots.size() > kIndexMask) return 0;
     index = static_cast<uint32_t>(table.slots.size());
     table.slots.emplace_back();
-    table.live.emplace_back();
-    g_handleSlots = HandleSlots{table.live.data(), static_cast<uint32_t>(table.live.size())};
   }
   Slot& slot = table.slots[index];
+  slot.object = object;
   slot.kind = kind;
-  const uint32_t handle = Pack(index, slot);
-  table.live[index] = HandleSlot{object, handle};
-  return static_cast<HEXHANDLE>(handle);
+  slot.live = true;
+  return Pack(index, slot);
+}
+
+void* HandleGet(HEXHANDLE handle, HandleKind kind) {
+  if (handle <= 0) return nullptr;
+  const uint32_t bits = static_cast<uint32_t>(handle);
+  const uint32_t index = bits & kIndexMask;
+  Table& table = TheTable();
+  if (index == 0 || index >= table.slots.size()) return nullptr;
+  const Slot& slot = table.slots[index];
+  if (!slot.live || slot.kind != kind || Pack(index, slot) != handle) return nullptr;
+  return slot.object;
 }
 
 void HandleRemove(HEXHANDLE handle) {
   if (handle <= 0) return;
-  const uint32_t index = static_cast<uint32_t>(handle) & kHandleIndexMask;
+  const uint32_t index = static_cast<uint32_t>(handle) & kIndexMask;
   Table& table = TheTable();
   if (index == 0 || index >= table.slots.size()) return;
-  if (table.live[index].handle != static_cast<uint32_t>(handle)) return;
-  table.live[index] = HandleSlot{};
   Slot& slot = table.slots[index];
+  if (!slot.live || Pack(index, slot) != handle) return;
+  slot.live = false;
+  slot.object = nullptr;
   // Generations 1..127: a retired handle is not handed out again until the
   // slot has been reused 127 times.
   slot.generation = static_cast<uint8_t>((slot.generation & kGenerationMask) % 127 + 1);
@@ -69,9 +73,7 @@ void HandleRemove(HEXHANDLE handle) {
 
 int HandleCount(HandleKind kind) {
   int n = 0;
-  for (const HandleSlot& slot : TheTable().live) {
-    n += (slot.handle != 0 && (slot.handle >> kHandleKindShift) == uint32_t(kind)) ? 1 : 0;
-  }
+  for (const Slot& slot : TheTable().slots) n += (slot.live && slot.kind == kind) ? 1 : 0;
   return n;
 }
 

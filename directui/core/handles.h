@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "directui/include/exdui_abi.h"
 
@@ -20,39 +21,23 @@ enum class HandleKind : uint8_t {
   Font,
 };
 
-// A handle packs the slot index (bits 0-19), the slot's generation (bits
-// 20-26) and the kind (bits 27-30: the kinds run up to 8). Bit 31 stays
-// clear, so handles are positive as 32-bit signed values.
-constexpr uint32_t kHandleIndexBits = 20;
-constexpr uint32_t kHandleIndexMask = (1u << kHandleIndexBits) - 1;
-constexpr uint32_t kHandleKindShift = 27;
-
 struct HandleSlot {
   void* object = nullptr;
-  uint32_t handle = 0;  // the live handle of this slot; 0 while free
+  HandleKind kind = HandleKind::Window;
+  uint8_t generation = 1;
+  bool live = false;
 };
 
-// The slots, indexed by a handle's low bits; slot 0 is never used.
-struct HandleSlots {
-  HandleSlot* slots;
-  uint32_t count;
+// The table behind every handle (part of the library's state).
+struct HandleTable {
+  std::vector<HandleSlot> slots{1};  // slot 0 is never used, so no handle is 0
+  std::vector<uint32_t> free;
 };
-extern HandleSlots g_handleSlots;
 
 // Registers an object and returns its new handle (never 0); 0 when full.
 HEXHANDLE HandleAdd(HandleKind kind, void* object);
-// The object behind a live handle of that kind, else null. Every drawing
-// call looks up several handles, so this is one load and one comparison.
-inline void* HandleGet(HEXHANDLE handle, HandleKind kind) {
-  const uint32_t bits = static_cast<uint32_t>(handle);
-  const uint32_t index = bits & kHandleIndexMask;
-  if (handle <= 0 || index >= g_handleSlots.count ||
-      (bits >> kHandleKindShift) != static_cast<uint32_t>(kind)) {
-    return nullptr;
-  }
-  const HandleSlot& slot = g_handleSlots.slots[index];
-  return slot.handle == bits ? slot.object : nullptr;
-}
+// The object behind a live handle of that kind, else null.
+void* HandleGet(HEXHANDLE handle, HandleKind kind);
 template <class T>
 T* HandleAs(HEXHANDLE handle, HandleKind kind) {
   return static_cast<T*>(HandleGet(handle, kind));

@@ -2,39 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <unordered_map>
-#include <vector>
+
+#include "directui/core/library.h"
 
 namespace exdui {
 namespace {
 
-// One kept picture: either decoded from `bytes`, or `source` scaled to
-// width x height.
-struct PictureEntry {
-  uint64_t hash = 0;
-  std::unique_ptr<uint8_t[]> bytes;  // the encoded picture, for decoded entries
-  size_t length = 0;
-  BackendPicture* source = nullptr;  // for scaled entries, a reference
-  int32_t width = 0;
-  int32_t height = 0;
-  BackendPicture* picture = nullptr;  // the cache's reference
-  size_t cost = 0;
-  uint64_t lastUsed = 0;
-};
-
-struct PictureCache {
-  PictureReferences references{nullptr, nullptr};
-  std::vector<std::unique_ptr<PictureEntry>> entries;
-  std::unordered_multimap<uint64_t, PictureEntry*> byHash;
-  size_t bytes = 0;
-  uint64_t clock = 0;
-  PictureCacheCounts counts;
-};
-
 PictureCache& TheCache() {
-  static PictureCache cache;
-  return cache;
+  return Library().pictures;
 }
 
 uint64_t Mix(uint64_t a, uint64_t b) {
@@ -67,15 +42,14 @@ uint64_t HashScaled(const BackendPicture* source, int32_t width, int32_t height)
              (uint64_t(uint32_t(width)) << 32 | uint32_t(height)) ^ 0x8ebc6af09c88c6e3ull);
 }
 
-void ReleaseEntry(PictureCache& cache, PictureEntry& entry) {
-  if (cache.references.release == nullptr) return;
-  cache.references.release(entry.picture);
-  if (entry.source != nullptr) cache.references.release(entry.source);
+void ReleaseEntry(PictureEntry& entry) {
+  Backend().PictureRelease(entry.picture);
+  if (entry.source != nullptr) Backend().PictureRelease(entry.source);
 }
 
 BackendPicture* Hit(PictureCache& cache, PictureEntry& entry) {
   entry.lastUsed = ++cache.clock;
-  return cache.references.retain(entry.picture);
+  return Backend().PictureRetain(entry.picture);
 }
 
 // When `room` more bytes do not fit, drops the least recently used entries
@@ -88,7 +62,7 @@ void MakeRoom(PictureCache& cache, size_t room) {
             [](const auto& a, const auto& b) { return a->lastUsed > b->lastUsed; });
   while (!cache.entries.empty() && cache.bytes + room > target) {
     cache.bytes -= cache.entries.back()->cost;
-    ReleaseEntry(cache, *cache.entries.back());
+    ReleaseEntry(*cache.entries.back());
     cache.entries.pop_back();
   }
   cache.byHash.clear();
@@ -98,10 +72,10 @@ void MakeRoom(PictureCache& cache, size_t room) {
 // Takes the cache's references and adds the entry; a picture larger than the
 // whole bound is not kept.
 void Add(PictureCache& cache, std::unique_ptr<PictureEntry> entry) {
-  if (cache.references.retain == nullptr || entry->cost > kPictureCacheBytes) return;
+  if (entry->cost > kPictureCacheBytes) return;
   MakeRoom(cache, entry->cost);
-  entry->picture = cache.references.retain(entry->picture);
-  if (entry->source != nullptr) entry->source = cache.references.retain(entry->source);
+  entry->picture = Backend().PictureRetain(entry->picture);
+  if (entry->source != nullptr) entry->source = Backend().PictureRetain(entry->source);
   entry->lastUsed = ++cache.clock;
   cache.bytes += entry->cost;
   cache.byHash.emplace(entry->hash, entry.get());
@@ -110,13 +84,9 @@ void Add(PictureCache& cache, std::unique_ptr<PictureEntry> entry) {
 
 }  // namespace
 
-void SetPictureReferences(const PictureReferences& references) {
-  TheCache().references = references;
-}
-
 BackendPicture* FindDecodedPicture(const uint8_t* data, size_t length) {
   PictureCache& cache = TheCache();
-  if (data == nullptr || length == 0 || cache.references.retain == nullptr) return nullptr;
+  if (data == nullptr || length == 0) return nullptr;
   const uint64_t hash = HashBytes(data, length);
   const auto [first, last] = cache.byHash.equal_range(hash);
   for (auto it = first; it != last; ++it) {
@@ -146,7 +116,7 @@ void KeepDecodedPicture(const uint8_t* data, size_t length, BackendPicture* pict
 
 BackendPicture* FindScaledPicture(BackendPicture* source, int32_t width, int32_t height) {
   PictureCache& cache = TheCache();
-  if (source == nullptr || cache.references.retain == nullptr) return nullptr;
+  if (source == nullptr) return nullptr;
   const uint64_t hash = HashScaled(source, width, height);
   const auto [first, last] = cache.byHash.equal_range(hash);
   for (auto it = first; it != last; ++it) {
@@ -175,6 +145,10 @@ void KeepScaledPicture(BackendPicture* source, int32_t width, int32_t height,
   Add(TheCache(), std::move(entry));
 }
 
+PictureCache::~PictureCache() {
+  for (const auto& entry : entries) ReleaseEntry(*entry);
+}
+
 PictureCacheCounts PictureCacheCountsNow() {
   PictureCache& cache = TheCache();
   PictureCacheCounts counts = cache.counts;
@@ -185,7 +159,7 @@ PictureCacheCounts PictureCacheCountsNow() {
 
 void ClearPictureCache() {
   PictureCache& cache = TheCache();
-  for (const auto& entry : cache.entries) ReleaseEntry(cache, *entry);
+  for (const auto& entry : cache.entries) ReleaseEntry(*entry);
   cache.entries.clear();
   cache.byHash.clear();
   cache.bytes = 0;

@@ -12,22 +12,53 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "directui/backend/backend.h"
 
 namespace exdui {
 
-// How the cache takes and drops references to the backend's pictures.
-struct PictureReferences {
-  BackendPicture* (*retain)(BackendPicture* picture);
-  void (*release)(BackendPicture* picture);
-};
-
 // Pixels and bytes the cache keeps at most.
 constexpr size_t kPictureCacheBytes = size_t{32} << 20;
 
-// Sets how references are taken; the backend calls this before any other.
-void SetPictureReferences(const PictureReferences& references);
+struct PictureCacheCounts {
+  size_t entries = 0;
+  size_t bytes = 0;  // pixels and key bytes held
+  uint64_t decodeHits = 0;
+  uint64_t decodeMisses = 0;
+  uint64_t scaleHits = 0;
+  uint64_t scaleMisses = 0;
+};
+
+// One kept picture: either decoded from `bytes`, or `source` scaled to
+// width x height.
+struct PictureEntry {
+  uint64_t hash = 0;
+  std::unique_ptr<uint8_t[]> bytes;  // the encoded picture, for decoded entries
+  size_t length = 0;
+  BackendPicture* source = nullptr;  // for scaled entries, a reference
+  int32_t width = 0;
+  int32_t height = 0;
+  BackendPicture* picture = nullptr;  // the cache's reference
+  size_t cost = 0;
+  uint64_t lastUsed = 0;
+};
+
+// The cache (part of the library's state). Its references go when it does.
+struct PictureCache {
+  PictureCache() = default;
+  PictureCache(const PictureCache&) = delete;
+  PictureCache& operator=(const PictureCache&) = delete;
+  ~PictureCache();
+
+  std::vector<std::unique_ptr<PictureEntry>> entries;
+  std::unordered_multimap<uint64_t, PictureEntry*> byHash;
+  size_t bytes = 0;
+  uint64_t clock = 0;
+  PictureCacheCounts counts;
+};
 
 // A new reference to the picture decoded from exactly these bytes, or null.
 BackendPicture* FindDecodedPicture(const uint8_t* data, size_t length);
@@ -42,14 +73,6 @@ BackendPicture* FindScaledPicture(BackendPicture* source, int32_t width, int32_t
 void KeepScaledPicture(BackendPicture* source, int32_t width, int32_t height,
                        BackendPicture* scaled, size_t pixelBytes, size_t sourcePixelBytes);
 
-struct PictureCacheCounts {
-  size_t entries = 0;
-  size_t bytes = 0;  // pixels and key bytes held
-  uint64_t decodeHits = 0;
-  uint64_t decodeMisses = 0;
-  uint64_t scaleHits = 0;
-  uint64_t scaleMisses = 0;
-};
 PictureCacheCounts PictureCacheCountsNow();
 
 // Lets go of every picture the cache holds (Ex_UnInit, tests).

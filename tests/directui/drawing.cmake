@@ -12,8 +12,8 @@ add_executable(directui_drawing_test
   ${CMAKE_CURRENT_LIST_DIR}/drawing_picture_cache_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drawing_tall_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drawing_robustness_test.cpp)
-target_link_libraries(directui_drawing_test PRIVATE directui_static PkgConfig::DRAWING_SDL2_IMAGE
-                      GTest::gtest_main)
+target_link_libraries(directui_drawing_test PRIVATE directui_static test_shell
+                      PkgConfig::DRAWING_SDL2_IMAGE GTest::gtest_main)
 gtest_discover_tests(directui_drawing_test DISCOVERY_MODE PRE_TEST)
 
 # The picture decoder's fuzz target: its corpus replayed by a plain runner in

@@ -6,10 +6,11 @@
 
 #include <vector>
 
-#include "directui/backend/sdl/image.h"
+#include "directui/core/image.h"
 #include "directui/core/picture_cache.h"
 #include "directui/include/exdui_export.h"
 #include "tests/directui/drawing_support.h"
+#include "tests/support/failure_screenshot.h"
 
 namespace {
 
@@ -20,7 +21,6 @@ using drawing_test::Surface;
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kBlue = 0xFF2050E0;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
 
 class PictureCacheTest : public testing::Test {
  protected:
@@ -40,9 +40,9 @@ HEXHANDLE ScaleOf(HEXHANDLE image, int32_t width, int32_t height) {
   return scaled;
 }
 
-cairo_surface_t* PixelsOf(HEXHANDLE image) {
+exdui::BackendPicture* PixelsOf(HEXHANDLE image) {
   const exdui::Image* record = exdui::ImageFromHandle(image);
-  return record != nullptr ? record->surface : nullptr;
+  return record != nullptr ? record->picture : nullptr;
 }
 
 // The colour the image paints at the centre of a 20 x 20 square.
@@ -107,7 +107,7 @@ TEST_F(PictureCacheTest, DestroyingOneHandleLeavesTheOthersDrawing) {
   Surface surface(20, 20);
   _canvas_fillrect(surface.canvas(), brush, 0, 0, 20, 20);
   EXPECT_TRUE(Near(surface.At(4, 4), kBlue, 4)) << drawing_test::Describe(surface.At(4, 4));
-  surface.SaveIfFailed();
+  test_shell::SaveScreenshotIfFailed("picture_cache", surface.View());
   _brush_destroy(brush);
   EXPECT_EQ(_img_destroy(second), 1);
 }

@@ -7,6 +7,7 @@
 
 #include "directui/include/exdui_export.h"
 #include "tests/directui/drawing_support.h"
+#include "tests/support/failure_screenshot.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class TallObject : public testing::TestWithParam<TallCase> {};
 TEST_P(TallObject, ShapesPicturesAndTextNearTheClipAreDrawn) {
   const double y = GetParam().scrolled;
   Surface surface(200, 100);
-  cairo_translate(surface.context(), 0, -y);
+  exdui::Backend().CanvasTranslate(surface.target(), 0, -y);
   const HEXHANDLE canvas = surface.canvas();
   const auto Y = [y](double dy) { return static_cast<float>(y + dy); };
 
@@ -62,7 +63,7 @@ TEST_P(TallObject, ShapesPicturesAndTextNearTheClipAreDrawn) {
   EXPECT_TRUE(Near(surface.At(161, 51), kWhite, 40)) << "the avatar is cut round";
   EXPECT_GT(surface.CountNear(0xFF000000, 60, 50, 55, 150, 80), 20) << "the text shows";
   EXPECT_EQ(surface.CountNear(0xFF000000, 60, 150, 0, 200, 100), 0) << "text stays in its box";
-  surface.SaveIfFailed();
+  test_shell::SaveScreenshotIfFailed("tall_object", surface.View());
 
   _brush_destroy(pictureBrush);
   _matrix_destroy(matrix);

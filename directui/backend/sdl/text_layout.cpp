@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "directui/backend/sdl/cairo_canvas.h"
 #include "directui/backend/sdl/text_cache.h"
 #include "directui/core/utf.h"
 
@@ -43,7 +44,7 @@ struct LaidLine {
 
 class ChunkedLayout {
  public:
-  ChunkedLayout(const Font& font, std::string utf8, int32_t width, uint32_t format)
+  ChunkedLayout(const BackendFont& font, std::string utf8, int32_t width, uint32_t format)
       : description_(pango_font_description_copy(font.description)),
         underline_(font.underline),
         strikeout_(font.strikeout),
@@ -232,7 +233,7 @@ struct CachedLayout {
   uint64_t hash;
 };
 
-CachedLayout FindOrMakeLayout(const Font& font, std::u16string_view text, int32_t width,
+CachedLayout FindOrMakeLayout(const BackendFont& font, std::u16string_view text, int32_t width,
                               uint32_t format) {
   CachedLayout found{nullptr, TextKeyView{font.serial, LayoutFormat(format), width, 0, text}, 0};
   found.hash = HashTextKey(found.key);
@@ -256,8 +257,8 @@ void Extend(const CachedLayout& cached, int64_t bottom) {
 
 }  // namespace
 
-TextSize MeasureText(const Font& font, std::u16string_view text, uint32_t format, double maxWidth,
-                     double maxHeight) {
+TextSize MeasureText(const BackendFont& font, std::u16string_view text, uint32_t format,
+                     double maxWidth, double maxHeight) {
   if (text.empty()) return {};
   const int32_t width = LayoutWidth(format, maxWidth);
   const int64_t limit = HeightLimit(maxHeight);
@@ -278,49 +279,45 @@ TextSize MeasureText(const Font& font, std::u16string_view text, uint32_t format
   return size;
 }
 
-void DrawTextInRect(cairo_t* cr, const Font& font, std::u16string_view text, uint32_t argb,
-                    uint32_t format, double left, double top, double right, double bottom,
-                    const TextClip& clip) {
+void DrawTextInRect(cairo_t* cr, const BackendFont& font, std::u16string_view text, uint32_t argb,
+                    uint32_t format, double left, double top, double right, double bottom) {
   if (text.empty() || (argb >> 24) == 0) return;
   if (!(right > left) || !(bottom > top)) return;  // also refuses NaN
-  if (right <= clip.left || left >= clip.right || bottom <= clip.top || top >= clip.bottom) return;
+  double clipLeft, clipTop, clipRight, clipBottom;
+  cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
+  if (right <= clipLeft || left >= clipRight || bottom <= clipTop || top >= clipBottom) return;
 
   const bool singleLine = (format & EXDT_SINGLELINE) != 0;
   const int32_t width = LayoutWidth(format, right - left);
   const CachedLayout cached = FindOrMakeLayout(font, text, width, format);
   ChunkedLayout& layout = *cached.layout;
-  const double visibleBottom = std::min(bottom, clip.bottom);
+  const double visibleBottom = std::min(bottom, clipBottom);
   Extend(cached, std::min(ToPango(visibleBottom - top), ToPango(kMaxLayoutHeight)));
 
   // Centred vertically only when the whole text is laid out and fits.
-  double y0 = 0;  // the first line's top, below the rectangle's
+  double y0 = top;
   const double textHeight = double(layout.Height()) / PANGO_SCALE;
   if ((format & EXDT_VCENTER) && layout.Complete() && textHeight <= bottom - top) {
-    y0 = (bottom - top - textHeight) / 2;
+    y0 = top + (bottom - top - textHeight) / 2;
   }
 
-  // From here on the rectangle's top-left corner is the origin, and the text
-  // is clipped to the part of the rectangle inside the clip, so every
-  // coordinate Cairo and Pango see is near the surface.
   cairo_save(cr);
-  cairo_translate(cr, left, top);
-  const double visibleTop = std::max(top, clip.top) - top;
-  const double visibleEnd = visibleBottom - top;
-  const double visibleLeft = std::max(left, clip.left) - left;
-  const double visibleRight = std::min(right, clip.right) - left;
   cairo_new_path(cr);
-  cairo_rectangle(cr, visibleLeft, visibleTop, visibleRight - visibleLeft, visibleEnd - visibleTop);
+  // Only the part of the rectangle inside the clip: a rectangle far taller
+  // than the surface would not fit Cairo's fixed-point paths.
+  const double boxLeft = std::max(left, clipLeft), boxTop = std::max(top, clipTop);
+  cairo_rectangle(cr, boxLeft, boxTop, std::min(right, clipRight) - boxLeft,
+                  visibleBottom - boxTop);
   cairo_clip(cr);
-  cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
-                        (argb & 0xFF) / 255.0, (argb >> 24) / 255.0);
+  SetSourceArgb(cr, argb);
   const std::vector<LaidLine>& lines = layout.Lines();
-  const int64_t fromTop = ToPango(visibleTop - y0);
-  const int64_t toBottom = ToPango(visibleEnd - y0);
+  const int64_t fromTop = ToPango(std::max(top, clipTop) - y0);
+  const int64_t toBottom = ToPango(visibleBottom - y0);
   auto line = std::partition_point(lines.begin(), lines.end(), [fromTop](const LaidLine& l) {
     return l.top + l.height <= fromTop;
   });
   for (; line != lines.end() && line->top < toBottom; ++line) {
-    double x = double(line->x) / PANGO_SCALE;
+    double x = left + double(line->x) / PANGO_SCALE;
     if (singleLine || width < 0) {
       // Unwrapped lines are aligned here; Pango aligns only within a width.
       const double free = (right - left) - double(line->width) / PANGO_SCALE;

@@ -1,35 +1,37 @@
-// The canvas: a Cairo context of the caller's, and the filling, outlining and
-// text operations that draw on it.
-#include "directui/backend/sdl/canvas.h"
+// The canvas operations: arguments checked here, once for every backend;
+// the drawing itself is the backend's.
+#include "directui/core/canvas.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "directui/backend/sdl/brush.h"
+#include "directui/core/brush.h"
+#include "directui/core/font.h"
 #include "directui/core/handles.h"
-#include "directui/include/exdui_export.h"
-#include "directui/backend/sdl/text_layout.h"
 #include "directui/core/utf.h"
+#include "directui/include/exdui_export.h"
 
 namespace exdui {
 namespace {
 
-struct Canvas {
-  cairo_t* cr;
-  // The clip's bounding box in the canvas's space, read once: nothing
-  // changes a canvas's clip while the canvas lives, and every drawing call
-  // asks for it.
-  bool clipKnown = false;
-  double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
-};
-
-// Absurd coordinates are refused. Anything below this is drawn, however far
-// from the origin: shapes are cut down to the clip before Cairo sees them.
-constexpr double kMaxCoordinate = 1.0e9;
-
 struct Box {
   double left, top, right, bottom;
 };
+
+struct Canvas {
+  BackendCanvas* target;
+  // The clip's bounding box in the canvas's space, read once: nothing
+  // changes a canvas's clip while its handle lives, and every drawing call
+  // asks for it.
+  bool clipKnown = false;
+  Box clip{0, 0, 0, 0};
+};
+
+// Absurd coordinates are refused. Anything below this is drawn, however far
+// from the origin (a transcript of 100,000 messages is 5,000,000 pixels
+// tall): shapes are cut down to the part near the clip before a backend
+// sees them, and text is placed relative to its own rectangle.
+constexpr double kMaxCoordinate = 1.0e9;
 
 // The rectangle with its edges in order; false for coordinates that are not
 // finite or absurdly large.
@@ -44,64 +46,30 @@ bool MakeBox(float left, float top, float right, float bottom, Box* box) {
   return true;
 }
 
-const Box& ClipOf(Canvas& canvas, Box* cache) {
+const Box& ClipOf(Canvas& canvas) {
   if (!canvas.clipKnown) {
-    cairo_clip_extents(canvas.cr, &canvas.clipLeft, &canvas.clipTop, &canvas.clipRight,
-                       &canvas.clipBottom);
+    Backend().CanvasClipExtents(canvas.target, &canvas.clip.left, &canvas.clip.top,
+                                &canvas.clip.right, &canvas.clip.bottom);
     canvas.clipKnown = true;
   }
-  *cache = Box{canvas.clipLeft, canvas.clipTop, canvas.clipRight, canvas.clipBottom};
-  return *cache;
+  return canvas.clip;
 }
 
 // True when nothing of the box (grown by `margin`) lies inside the clip.
 bool OutsideClip(Canvas& canvas, const Box& box, double margin) {
-  Box clip;
-  ClipOf(canvas, &clip);
+  const Box& clip = ClipOf(canvas);
   return box.right + margin <= clip.left || box.left - margin >= clip.right ||
          box.bottom + margin <= clip.top || box.top - margin >= clip.bottom;
 }
 
 // The box with every edge that lies further than `margin` outside the clip
 // moved in to that distance. What lies beyond the margin never shows, and
-// Cairo's fixed-point paths hold only coordinates near the surface, so a
-// shape far taller than the surface is drawn as the part that can show.
+// fixed-point paths hold only coordinates near the surface, so a shape far
+// larger than the surface is drawn as the part that can show.
 Box NearClip(Canvas& canvas, const Box& box, double margin) {
-  Box clip;
-  ClipOf(canvas, &clip);
+  const Box& clip = ClipOf(canvas);
   return Box{std::max(box.left, clip.left - margin), std::max(box.top, clip.top - margin),
              std::min(box.right, clip.right + margin), std::min(box.bottom, clip.bottom + margin)};
-}
-
-// A rectangle with elliptic corners of radii rx, ry, each at most half the
-// side of the whole box; only the part near the clip is built.
-void RoundedRectPath(Canvas& canvas, const Box& whole, double rx, double ry) {
-  cairo_t* cr = canvas.cr;
-  rx = std::clamp(rx, 0.0, (whole.right - whole.left) / 2);
-  ry = std::clamp(ry, 0.0, (whole.bottom - whole.top) / 2);
-  // Corners cut away lie beyond the clip by more than their radius.
-  const Box b = NearClip(canvas, whole, std::max(rx, ry) + 2);
-  rx = std::min(rx, (b.right - b.left) / 2);
-  ry = std::min(ry, (b.bottom - b.top) / 2);
-  cairo_new_path(cr);
-  if (rx <= 0 || ry <= 0) {
-    cairo_rectangle(cr, b.left, b.top, b.right - b.left, b.bottom - b.top);
-    return;
-  }
-  // Control-point distance of the cubic Bézier closest to a quarter ellipse.
-  constexpr double k = 0.5522847498;
-  const double kx = rx * k, ky = ry * k;
-  cairo_move_to(cr, b.left + rx, b.top);
-  cairo_line_to(cr, b.right - rx, b.top);
-  cairo_curve_to(cr, b.right - rx + kx, b.top, b.right, b.top + ry - ky, b.right, b.top + ry);
-  cairo_line_to(cr, b.right, b.bottom - ry);
-  cairo_curve_to(cr, b.right, b.bottom - ry + ky, b.right - rx + kx, b.bottom, b.right - rx,
-                 b.bottom);
-  cairo_line_to(cr, b.left + rx, b.bottom);
-  cairo_curve_to(cr, b.left + rx - kx, b.bottom, b.left, b.bottom - ry + ky, b.left, b.bottom - ry);
-  cairo_line_to(cr, b.left, b.top + ry);
-  cairo_curve_to(cr, b.left, b.top + ry - ky, b.left + rx - kx, b.top, b.left + rx, b.top);
-  cairo_close_path(cr);
 }
 
 Canvas* CanvasOf(HEXHANDLE handle) {
@@ -110,21 +78,18 @@ Canvas* CanvasOf(HEXHANDLE handle) {
 
 // The font of a text call: 0 means the library's default font; a stale or
 // foreign handle is refused (null).
-const Font* TextFont(HEXHANDLE hFont) {
-  if (hFont == 0) return &DefaultFont();
+BackendFont* TextFont(HEXHANDLE hFont) {
+  if (hFont == 0) return DefaultFont();
   return FontFromHandle(hFont);
 }
 
 }  // namespace
 
-HEXHANDLE CanvasCreate(cairo_t* cr) {
-  if (cr == nullptr) return 0;
-  auto* canvas = new Canvas{cairo_reference(cr)};
+HEXHANDLE CanvasCreate(BackendCanvas* target) {
+  if (target == nullptr) return 0;
+  auto* canvas = new Canvas{target};
   const HEXHANDLE handle = HandleAdd(HandleKind::Canvas, canvas);
-  if (handle == 0) {
-    cairo_destroy(canvas->cr);
-    delete canvas;
-  }
+  if (handle == 0) delete canvas;
   return handle;
 }
 
@@ -132,13 +97,12 @@ void CanvasDestroy(HEXHANDLE handle) {
   Canvas* canvas = CanvasOf(handle);
   if (canvas == nullptr) return;
   HandleRemove(handle);
-  cairo_destroy(canvas->cr);  // drops only the canvas's own reference
   delete canvas;
 }
 
-cairo_t* CanvasContext(HEXHANDLE handle) {
+BackendCanvas* CanvasTarget(HEXHANDLE handle) {
   Canvas* canvas = CanvasOf(handle);
-  return canvas != nullptr ? canvas->cr : nullptr;
+  return canvas != nullptr ? canvas->target : nullptr;
 }
 
 }  // namespace exdui
@@ -148,19 +112,12 @@ using namespace exdui;
 EXDUI_EXPORT int32_t _canvas_fillrect(HEXHANDLE hCanvas, HEXHANDLE hBrush, float left, float top,
                                       float right, float bottom) {
   Canvas* canvas = CanvasOf(hCanvas);
-  const Brush* brush = HandleAs<Brush>(hBrush, HandleKind::Brush);
+  const Brush* brush = BrushFromHandle(hBrush);
   Box box;
   if (canvas == nullptr || brush == nullptr || !MakeBox(left, top, right, bottom, &box)) return 0;
-  cairo_t* cr = canvas->cr;
   if (box.right == box.left || box.bottom == box.top || OutsideClip(*canvas, box, 0)) return 1;
-  cairo_save(cr);
-  if (UseBrush(cr, *brush)) {
-    const Box near = NearClip(*canvas, box, 2);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, near.left, near.top, near.right - near.left, near.bottom - near.top);
-    cairo_fill(cr);
-  }
-  cairo_restore(cr);
+  const Box near = NearClip(*canvas, box, 2);
+  Backend().FillRect(canvas->target, near.left, near.top, near.right, near.bottom, brush->paint);
   return 1;
 }
 
@@ -171,24 +128,15 @@ EXDUI_EXPORT int32_t _canvas_drawrect(HEXHANDLE hCanvas, HEXHANDLE hBrush, float
                                       int32_t strokeStyle) {
   (void)strokeStyle;
   Canvas* canvas = CanvasOf(hCanvas);
-  const Brush* brush = HandleAs<Brush>(hBrush, HandleKind::Brush);
+  const Brush* brush = BrushFromHandle(hBrush);
   Box box;
   if (canvas == nullptr || brush == nullptr || !MakeBox(left, top, right, bottom, &box)) return 0;
   if (!std::isfinite(strokeWidth) || strokeWidth < 0 || strokeWidth > kMaxCoordinate) return 0;
-  cairo_t* cr = canvas->cr;
   if (strokeWidth == 0 || OutsideClip(*canvas, box, strokeWidth / 2.0)) return 1;
-  cairo_save(cr);
-  if (UseBrush(cr, *brush)) {
-    // An edge moved in stays beyond the clip by more than half the line.
-    const Box near = NearClip(*canvas, box, strokeWidth + 2.0);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, near.left, near.top, near.right - near.left, near.bottom - near.top);
-    cairo_set_line_width(cr, strokeWidth);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-    cairo_set_dash(cr, nullptr, 0, 0);
-    cairo_stroke(cr);
-  }
-  cairo_restore(cr);
+  // An edge moved in stays beyond the clip by more than half the line.
+  const Box near = NearClip(*canvas, box, strokeWidth + 2.0);
+  Backend().StrokeRect(canvas->target, near.left, near.top, near.right, near.bottom, strokeWidth,
+                       brush->paint);
   return 1;
 }
 
@@ -196,18 +144,19 @@ EXDUI_EXPORT int32_t _canvas_fillroundedrect(HEXHANDLE hCanvas, HEXHANDLE hBrush
                                              float top, float right, float bottom, float radiusX,
                                              float radiusY) {
   Canvas* canvas = CanvasOf(hCanvas);
-  const Brush* brush = HandleAs<Brush>(hBrush, HandleKind::Brush);
+  const Brush* brush = BrushFromHandle(hBrush);
   Box box;
   if (canvas == nullptr || brush == nullptr || !MakeBox(left, top, right, bottom, &box)) return 0;
   if (!std::isfinite(radiusX) || !std::isfinite(radiusY)) return 0;
-  cairo_t* cr = canvas->cr;
   if (box.right == box.left || box.bottom == box.top || OutsideClip(*canvas, box, 0)) return 1;
-  cairo_save(cr);
-  if (UseBrush(cr, *brush)) {
-    RoundedRectPath(*canvas, box, radiusX, radiusY);
-    cairo_fill(cr);
-  }
-  cairo_restore(cr);
+  // The radii belong to the whole box; corners cut away lie beyond the clip
+  // by more than their radius.
+  const double rx = std::clamp<double>(radiusX, 0.0, (box.right - box.left) / 2);
+  const double ry = std::clamp<double>(radiusY, 0.0, (box.bottom - box.top) / 2);
+  const Box near = NearClip(*canvas, box, std::max(rx, ry) + 2);
+  Backend().FillRoundedRect(canvas->target, near.left, near.top, near.right, near.bottom,
+                            std::min(rx, (near.right - near.left) / 2),
+                            std::min(ry, (near.bottom - near.top) / 2), brush->paint);
   return 1;
 }
 
@@ -215,18 +164,25 @@ EXDUI_EXPORT int32_t _canvas_drawtext(HEXHANDLE hCanvas, HEXHANDLE hFont, uint32
                                       const char16_t* lpwzText, int32_t dwLen, uint32_t dwDTFormat,
                                       float left, float top, float right, float bottom) {
   Canvas* canvas = CanvasOf(hCanvas);
-  const Font* font = TextFont(hFont);
+  BackendFont* font = TextFont(hFont);
   Box box;
   if (canvas == nullptr || font == nullptr || !MakeBox(left, top, right, bottom, &box)) return 0;
   // The rectangle's edges as given: a reversed rectangle holds no text.
   if (right <= left || bottom <= top) return 1;
   // Outside the clip the text is not even read.
   if (OutsideClip(*canvas, box, 0)) return 1;
-  Box clip;
-  ClipOf(*canvas, &clip);
-  DrawTextInRect(canvas->cr, *font, TextView(lpwzText, dwLen), crText, dwDTFormat, box.left,
-                 box.top, box.right, box.bottom,
-                 TextClip{clip.left, clip.top, clip.right, clip.bottom});
+  const std::u16string_view text = TextView(lpwzText, dwLen);
+  if (text.empty()) return 1;
+  BackendTextFormat format;
+  format.format = dwDTFormat;
+  // The backend lays the text out relative to its rectangle, whose corner
+  // becomes the origin: a rectangle millions of pixels down draws as well as
+  // one near the top.
+  Backend().CanvasSave(canvas->target);
+  Backend().CanvasTranslate(canvas->target, box.left, box.top);
+  Backend().DrawText(canvas->target, font, text.data(), static_cast<int32_t>(text.size()), crText,
+                     format, 0, 0, box.right - box.left, box.bottom - box.top);
+  Backend().CanvasRestore(canvas->target);
   return 1;
 }
 
@@ -238,10 +194,14 @@ EXDUI_EXPORT int32_t _canvas_calctextsize(HEXHANDLE hCanvas, HEXHANDLE hFont,
   // Callers read the sizes even when measuring fails: they get 0 x 0.
   if (lpWidth != nullptr) *lpWidth = 0;
   if (lpHeight != nullptr) *lpHeight = 0;
-  const Font* font = TextFont(hFont);
+  BackendFont* font = TextFont(hFont);
   if (CanvasOf(hCanvas) == nullptr || font == nullptr) return 0;
-  const TextSize size =
-      MeasureText(*font, TextView(lpwzText, dwLen), dwDTFormat, layoutWidth, layoutHeight);
+  const std::u16string_view text = TextView(lpwzText, dwLen);
+  if (text.empty()) return 1;
+  BackendTextFormat format;
+  format.format = dwDTFormat;
+  const BackendTextSize size = Backend().MeasureText(
+      font, text.data(), static_cast<int32_t>(text.size()), format, layoutWidth, layoutHeight);
   if (lpWidth != nullptr) *lpWidth = static_cast<float>(size.width);
   if (lpHeight != nullptr) *lpHeight = static_cast<float>(size.height);
   return 1;
