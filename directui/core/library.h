@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "directui/core/brush.h"
 #include "directui/core/dispatch.h"
 #include "directui/core/font.h"
 #include "directui/core/handles.h"
@@ -34,6 +35,7 @@ struct LibraryState {
   PaintState paint;
   FontState fonts;
   PictureCache pictures;
+  BrushRecords spareRecords;
 };
 
 // The one record of the library's state.
