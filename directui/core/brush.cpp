@@ -7,6 +7,7 @@
 
 #include "directui/core/handles.h"
 #include "directui/core/image.h"
+#include "directui/core/library.h"
 #include "directui/include/exdui_export.h"
 
 namespace exdui {
@@ -21,9 +22,30 @@ using namespace exdui;
 
 namespace {
 
+// Spare records kept at most of each kind.
+constexpr size_t kSpareRecords = 64;
+
+template <class T>
+T* TakeRecord(std::vector<std::unique_ptr<T>>& spare) {
+  if (spare.empty()) return new T();
+  T* record = spare.back().release();
+  spare.pop_back();
+  *record = T();
+  return record;
+}
+
+template <class T>
+void GiveRecord(std::vector<std::unique_ptr<T>>& spare, T* record) {
+  if (spare.size() < kSpareRecords) {
+    spare.emplace_back(record);
+  } else {
+    delete record;
+  }
+}
+
 void ReleaseBrush(Brush* brush) {
   if (brush->paint.picture != nullptr) Backend().PictureRelease(brush->paint.picture);
-  delete brush;
+  GiveRecord(Library().spareRecords.brushes, brush);
 }
 
 HEXHANDLE AddBrush(Brush* brush) {
@@ -35,7 +57,7 @@ HEXHANDLE AddBrush(Brush* brush) {
 }  // namespace
 
 EXDUI_EXPORT HEXHANDLE _brush_create(uint32_t argb) {
-  auto* brush = new Brush;
+  Brush* brush = TakeRecord(Library().spareRecords.brushes);
   brush->paint.color = argb;
   return AddBrush(brush);
 }
@@ -51,7 +73,7 @@ EXDUI_EXPORT uint32_t _brush_setcolor(HEXHANDLE hBrush, uint32_t argb) {
 EXDUI_EXPORT HEXHANDLE _brush_createfromimg(HEXHANDLE hImg) {
   const Image* image = ImageFromHandle(hImg);
   if (image == nullptr) return 0;
-  auto* brush = new Brush;
+  Brush* brush = TakeRecord(Library().spareRecords.brushes);
   // The brush keeps the picture alive even if the image is destroyed first.
   brush->paint.picture = Backend().PictureRetain(image->picture);
   return AddBrush(brush);
@@ -74,9 +96,9 @@ EXDUI_EXPORT int32_t _brush_destroy(HEXHANDLE hBrush) {
 }
 
 EXDUI_EXPORT HEXHANDLE _matrix_create() {
-  auto* matrix = new Matrix;
+  Matrix* matrix = TakeRecord(Library().spareRecords.matrices);
   const HEXHANDLE handle = HandleAdd(HandleKind::Matrix, matrix);
-  if (handle == 0) delete matrix;
+  if (handle == 0) GiveRecord(Library().spareRecords.matrices, matrix);
   return handle;
 }
 
@@ -93,6 +115,6 @@ EXDUI_EXPORT int32_t _matrix_destroy(HEXHANDLE hMatrix) {
   Matrix* matrix = HandleAs<Matrix>(hMatrix, HandleKind::Matrix);
   if (matrix == nullptr) return 0;
   HandleRemove(hMatrix);
-  delete matrix;
+  GiveRecord(Library().spareRecords.matrices, matrix);
   return 1;
 }

@@ -2,6 +2,9 @@
 // backend as a BackendPaint.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "directui/backend/backend.h"
 #include "directui/include/exdui_abi.h"
 
@@ -14,6 +17,14 @@ struct Brush {
 
 struct Matrix {
   BackendMatrix transform;  // brush space to canvas space
+};
+
+// Released brush and matrix records kept for reuse (part of the library's
+// state): a paint makes and releases a few of each for every entry it draws,
+// and the allocator's round trips showed in its profile.
+struct BrushRecords {
+  std::vector<std::unique_ptr<Brush>> brushes;
+  std::vector<std::unique_ptr<Matrix>> matrices;
 };
 
 // The brush behind a live brush handle, else null.

@@ -14,20 +14,27 @@
 namespace exdui {
 namespace {
 
-struct Canvas {
-  BackendCanvas* target;
-};
-
-// Coordinates beyond this are refused: no backend's fixed-point paths can
-// hold them.
-constexpr double kMaxCoordinate = 4.0e6;
-
 struct Box {
   double left, top, right, bottom;
 };
 
+struct Canvas {
+  BackendCanvas* target;
+  // The clip's bounding box in the canvas's space, read once: nothing
+  // changes a canvas's clip while its handle lives, and every drawing call
+  // asks for it.
+  bool clipKnown = false;
+  Box clip{0, 0, 0, 0};
+};
+
+// Absurd coordinates are refused. Anything below this is drawn, however far
+// from the origin (a transcript of 100,000 messages is 5,000,000 pixels
+// tall): shapes are cut down to the part near the clip before a backend
+// sees them, and text is placed relative to its own rectangle.
+constexpr double kMaxCoordinate = 1.0e9;
+
 // The rectangle with its edges in order; false for coordinates that are not
-// finite or too large.
+// finite or absurdly large.
 bool MakeBox(float left, float top, float right, float bottom, Box* box) {
   for (float v : {left, top, right, bottom}) {
     if (!std::isfinite(v) || std::fabs(v) > kMaxCoordinate) return false;
@@ -39,15 +46,35 @@ bool MakeBox(float left, float top, float right, float bottom, Box* box) {
   return true;
 }
 
-// True when nothing of the box (grown by `margin`) lies inside the clip.
-bool OutsideClip(BackendCanvas* target, const Box& box, double margin) {
-  double x1, y1, x2, y2;
-  Backend().CanvasClipExtents(target, &x1, &y1, &x2, &y2);
-  return box.right + margin <= x1 || box.left - margin >= x2 || box.bottom + margin <= y1 ||
-         box.top - margin >= y2;
+const Box& ClipOf(Canvas& canvas) {
+  if (!canvas.clipKnown) {
+    Backend().CanvasClipExtents(canvas.target, &canvas.clip.left, &canvas.clip.top,
+                                &canvas.clip.right, &canvas.clip.bottom);
+    canvas.clipKnown = true;
+  }
+  return canvas.clip;
 }
 
-Canvas* CanvasOf(HEXHANDLE handle) { return HandleAs<Canvas>(handle, HandleKind::Canvas); }
+// True when nothing of the box (grown by `margin`) lies inside the clip.
+bool OutsideClip(Canvas& canvas, const Box& box, double margin) {
+  const Box& clip = ClipOf(canvas);
+  return box.right + margin <= clip.left || box.left - margin >= clip.right ||
+         box.bottom + margin <= clip.top || box.top - margin >= clip.bottom;
+}
+
+// The box with every edge that lies further than `margin` outside the clip
+// moved in to that distance. What lies beyond the margin never shows, and
+// fixed-point paths hold only coordinates near the surface, so a shape far
+// larger than the surface is drawn as the part that can show.
+Box NearClip(Canvas& canvas, const Box& box, double margin) {
+  const Box& clip = ClipOf(canvas);
+  return Box{std::max(box.left, clip.left - margin), std::max(box.top, clip.top - margin),
+             std::min(box.right, clip.right + margin), std::min(box.bottom, clip.bottom + margin)};
+}
+
+Canvas* CanvasOf(HEXHANDLE handle) {
+  return HandleAs<Canvas>(handle, HandleKind::Canvas);
+}
 
 // The font of a text call: 0 means the library's default font; a stale or
 // foreign handle is refused (null).
@@ -88,9 +115,9 @@ EXDUI_EXPORT int32_t _canvas_fillrect(HEXHANDLE hCanvas, HEXHANDLE hBrush, float
   const Brush* brush = BrushFromHandle(hBrush);
   Box box;
   if (canvas == nullptr || brush == nullptr || !MakeBox(left, top, right, bottom, &box)) return 0;
-  if (box.right == box.left || box.bottom == box.top || OutsideClip(canvas->target, box, 0))
-    return 1;
-  Backend().FillRect(canvas->target, box.left, box.top, box.right, box.bottom, brush->paint);
+  if (box.right == box.left || box.bottom == box.top || OutsideClip(*canvas, box, 0)) return 1;
+  const Box near = NearClip(*canvas, box, 2);
+  Backend().FillRect(canvas->target, near.left, near.top, near.right, near.bottom, brush->paint);
   return 1;
 }
 
@@ -105,8 +132,10 @@ EXDUI_EXPORT int32_t _canvas_drawrect(HEXHANDLE hCanvas, HEXHANDLE hBrush, float
   Box box;
   if (canvas == nullptr || brush == nullptr || !MakeBox(left, top, right, bottom, &box)) return 0;
   if (!std::isfinite(strokeWidth) || strokeWidth < 0 || strokeWidth > kMaxCoordinate) return 0;
-  if (strokeWidth == 0 || OutsideClip(canvas->target, box, strokeWidth / 2.0)) return 1;
-  Backend().StrokeRect(canvas->target, box.left, box.top, box.right, box.bottom, strokeWidth,
+  if (strokeWidth == 0 || OutsideClip(*canvas, box, strokeWidth / 2.0)) return 1;
+  // An edge moved in stays beyond the clip by more than half the line.
+  const Box near = NearClip(*canvas, box, strokeWidth + 2.0);
+  Backend().StrokeRect(canvas->target, near.left, near.top, near.right, near.bottom, strokeWidth,
                        brush->paint);
   return 1;
 }
@@ -119,10 +148,15 @@ EXDUI_EXPORT int32_t _canvas_fillroundedrect(HEXHANDLE hCanvas, HEXHANDLE hBrush
   Box box;
   if (canvas == nullptr || brush == nullptr || !MakeBox(left, top, right, bottom, &box)) return 0;
   if (!std::isfinite(radiusX) || !std::isfinite(radiusY)) return 0;
-  if (box.right == box.left || box.bottom == box.top || OutsideClip(canvas->target, box, 0))
-    return 1;
-  Backend().FillRoundedRect(canvas->target, box.left, box.top, box.right, box.bottom, radiusX,
-                            radiusY, brush->paint);
+  if (box.right == box.left || box.bottom == box.top || OutsideClip(*canvas, box, 0)) return 1;
+  // The radii belong to the whole box; corners cut away lie beyond the clip
+  // by more than their radius.
+  const double rx = std::clamp<double>(radiusX, 0.0, (box.right - box.left) / 2);
+  const double ry = std::clamp<double>(radiusY, 0.0, (box.bottom - box.top) / 2);
+  const Box near = NearClip(*canvas, box, std::max(rx, ry) + 2);
+  Backend().FillRoundedRect(canvas->target, near.left, near.top, near.right, near.bottom,
+                            std::min(rx, (near.right - near.left) / 2),
+                            std::min(ry, (near.bottom - near.top) / 2), brush->paint);
   return 1;
 }
 
@@ -135,12 +169,20 @@ EXDUI_EXPORT int32_t _canvas_drawtext(HEXHANDLE hCanvas, HEXHANDLE hFont, uint32
   if (canvas == nullptr || font == nullptr || !MakeBox(left, top, right, bottom, &box)) return 0;
   // The rectangle's edges as given: a reversed rectangle holds no text.
   if (right <= left || bottom <= top) return 1;
+  // Outside the clip the text is not even read.
+  if (OutsideClip(*canvas, box, 0)) return 1;
   const std::u16string_view text = TextView(lpwzText, dwLen);
-  if (text.empty() || OutsideClip(canvas->target, box, 0)) return 1;
+  if (text.empty()) return 1;
   BackendTextFormat format;
   format.format = dwDTFormat;
+  // The backend lays the text out relative to its rectangle, whose corner
+  // becomes the origin: a rectangle millions of pixels down draws as well as
+  // one near the top.
+  Backend().CanvasSave(canvas->target);
+  Backend().CanvasTranslate(canvas->target, box.left, box.top);
   Backend().DrawText(canvas->target, font, text.data(), static_cast<int32_t>(text.size()), crText,
-                     format, box.left, box.top, box.right, box.bottom);
+                     format, 0, 0, box.right - box.left, box.bottom - box.top);
+  Backend().CanvasRestore(canvas->target);
   return 1;
 }
 
@@ -158,9 +200,8 @@ EXDUI_EXPORT int32_t _canvas_calctextsize(HEXHANDLE hCanvas, HEXHANDLE hFont,
   if (text.empty()) return 1;
   BackendTextFormat format;
   format.format = dwDTFormat;
-  const BackendTextSize size =
-      Backend().MeasureText(font, text.data(), static_cast<int32_t>(text.size()), format,
-                            layoutWidth, layoutHeight);
+  const BackendTextSize size = Backend().MeasureText(
+      font, text.data(), static_cast<int32_t>(text.size()), format, layoutWidth, layoutHeight);
   if (lpWidth != nullptr) *lpWidth = static_cast<float>(size.width);
   if (lpHeight != nullptr) *lpHeight = static_cast<float>(size.height);
   return 1;

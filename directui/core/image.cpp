@@ -1,17 +1,26 @@
 // _img_createfrommemory reads the header and walks the file before anything
 // is decoded, so that every backend refuses the same pictures; the decoding
-// and scaling are the backend's.
+// and scaling are the backend's. Both go through the picture cache first:
+// bytes decoded before and sizes made before share the backend's picture,
+// each handle holding its own reference.
 #include "directui/core/image.h"
 
 #include <climits>
 
 #include "directui/core/handles.h"
+#include "directui/core/picture_cache.h"
 #include "directui/core/picture_header.h"
 #include "directui/include/exdui_export.h"
 
 namespace exdui {
 namespace {
 
+// What a picture's pixels take: four bytes each.
+size_t PixelBytes(int32_t width, int32_t height) {
+  return size_t(width) * size_t(height) * 4;
+}
+
+// Registers a handle for one reference to the picture, which it takes over.
 HEXHANDLE AddImage(BackendPicture* picture) {
   auto* image = new Image;
   image->picture = picture;
@@ -42,14 +51,18 @@ EXDUI_EXPORT int32_t _img_createfrommemory(const void* lpData, intptr_t dwLen, H
   PictureHeader header;
   if (!ReadPictureHeader(data, size_t(dwLen), &header)) return 0;
   if (!PictureSizeAllowed(header.width, header.height)) return 0;
-  BackendPicture* picture = Backend().PictureDecode(data, size_t(dwLen));
-  if (picture == nullptr) return 0;
-  // A decoder that disagrees with the header read a different picture.
-  int32_t width = 0, height = 0;
-  Backend().PictureSize(picture, &width, &height);
-  if (width != header.width || height != header.height) {
-    Backend().PictureRelease(picture);
-    return 0;
+  BackendPicture* picture = FindDecodedPicture(data, size_t(dwLen));
+  if (picture == nullptr) {
+    picture = Backend().PictureDecode(data, size_t(dwLen));
+    if (picture == nullptr) return 0;
+    // A decoder that disagrees with the header read a different picture.
+    int32_t width = 0, height = 0;
+    Backend().PictureSize(picture, &width, &height);
+    if (width != header.width || height != header.height) {
+      Backend().PictureRelease(picture);
+      return 0;
+    }
+    KeepDecodedPicture(data, size_t(dwLen), picture, PixelBytes(width, height));
   }
   *phImg = AddImage(picture);
   return *phImg != 0 ? 1 : 0;
@@ -61,8 +74,13 @@ EXDUI_EXPORT int32_t _img_scale(HEXHANDLE hImg, int32_t dstWidth, int32_t dstHei
   *phImg = 0;
   const Image* image = ImageFromHandle(hImg);
   if (image == nullptr || !PictureSizeAllowed(dstWidth, dstHeight)) return 0;
-  BackendPicture* picture = Backend().PictureScale(image->picture, dstWidth, dstHeight);
-  if (picture == nullptr) return 0;
+  BackendPicture* picture = FindScaledPicture(image->picture, dstWidth, dstHeight);
+  if (picture == nullptr) {
+    picture = Backend().PictureScale(image->picture, dstWidth, dstHeight);
+    if (picture == nullptr) return 0;
+    KeepScaledPicture(image->picture, dstWidth, dstHeight, picture, PixelBytes(dstWidth, dstHeight),
+                      PixelBytes(image->width, image->height));
+  }
   *phImg = AddImage(picture);
   return *phImg != 0 ? 1 : 0;
 }

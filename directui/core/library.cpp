@@ -14,7 +14,9 @@ LibraryState& Library() {
   return state;
 }
 
-bool LibraryInitialised() { return Library().initialised; }
+bool LibraryInitialised() {
+  return Library().initialised;
+}
 
 void NoteFailure(const char* what) {
   const char* why = Backend().LastError();
@@ -26,8 +28,9 @@ void NoteFailure(const char* what) {
 
 using namespace exdui;
 
-EXDUI_EXPORT int32_t Ex_Init(intptr_t, uint32_t, intptr_t, const char16_t*, const void* lpDefaultTheme,
-                             intptr_t dwDefaultThemeLen, const void*, intptr_t) {
+EXDUI_EXPORT int32_t Ex_Init(intptr_t, uint32_t, intptr_t, const char16_t*,
+                             const void* lpDefaultTheme, intptr_t dwDefaultThemeLen, const void*,
+                             intptr_t) {
   LibraryState& library = Library();
   // The theme is read now: the caller may free its bytes when this returns.
   const size_t length = dwDefaultThemeLen > 0 ? static_cast<size_t>(dwDefaultThemeLen) : 0;
@@ -52,6 +55,8 @@ EXDUI_EXPORT int32_t Ex_UnInit() {
   library.paint.visits.clear();
   library.paint.openPaints.clear();
   library.paint.passDepth = 0;
+  // Pictures still shown through a handle keep their own references.
+  ClearPictureCache();
   Backend().Quit();
   library.initialised = false;
   return 1;

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "directui/core/brush.h"
 #include "directui/core/dispatch.h"
 #include "directui/core/font.h"
 #include "directui/core/handles.h"
 #include "directui/core/paint.h"
+#include "directui/core/picture_cache.h"
 #include "directui/core/theme.h"
 
 namespace exdui {
@@ -32,6 +34,8 @@ struct LibraryState {
   std::vector<DispatchFrame> frames;
   PaintState paint;
   FontState fonts;
+  PictureCache pictures;
+  BrushRecords spareRecords;
 };
 
 // The one record of the library's state.

@@ -11,12 +11,19 @@
 namespace exdui {
 namespace {
 
-// Coordinates and sizes stay well inside what a backend's fixed-point
-// arithmetic can place, whatever a caller asks for.
-constexpr int32_t kMaxExtent = 1 << 22;
+// Coordinates and sizes stay bounded whatever a caller asks for, so that the
+// sums of positions down a deep tree cannot overflow. Painting hands a
+// backend only the visible part of an object, so a content object may be far
+// taller than a backend's fixed-point paths could place (a transcript of
+// 100,000 messages is about 5,000,000 pixels tall).
+constexpr int32_t kMaxExtent = 1 << 26;
 
-int32_t ClampPosition(int32_t v) { return std::clamp(v, -kMaxExtent, kMaxExtent); }
-int32_t ClampSize(int32_t v) { return std::clamp(v, 0, kMaxExtent); }
+int32_t ClampPosition(int32_t v) {
+  return std::clamp(v, -kMaxExtent, kMaxExtent);
+}
+int32_t ClampSize(int32_t v) {
+  return std::clamp(v, 0, kMaxExtent);
+}
 
 // The size message packs 16-bit fields; larger sizes read as the largest.
 intptr_t PackSize(int32_t width, int32_t height) {
@@ -46,9 +53,13 @@ bool TakesFocus(const Object* obj) {
   return obj->cls->takesFocus || (obj->styleEx & EXOS_EX_FOCUSABLE) != 0;
 }
 
-Object* ObjectFromHandle(HEXHANDLE handle) { return HandleAs<Object>(handle, HandleKind::Object); }
+Object* ObjectFromHandle(HEXHANDLE handle) {
+  return HandleAs<Object>(handle, HandleKind::Object);
+}
 
-Window* WindowOf(const Object* obj) { return obj ? obj->window : nullptr; }
+Window* WindowOf(const Object* obj) {
+  return obj ? obj->window : nullptr;
+}
 
 HEXHANDLE WindowHandleOf(const Object* obj) {
   return obj && obj->window ? obj->window->hWnd : 0;
@@ -163,9 +174,9 @@ void SetTextInputRect(Object* obj, const RECT& rect) {
   if (obj == nullptr || obj->window == nullptr || obj->window->focus != obj) return;
   int32_t ox, oy;
   ObjectOrigin(obj, &ox, &oy);
-  Backend().SetTextInputRect(obj->window->native, BackendRect{ox + rect.left, oy + rect.top,
-                                                              rect.right - rect.left,
-                                                              rect.bottom - rect.top});
+  Backend().SetTextInputRect(
+      obj->window->native,
+      BackendRect{ox + rect.left, oy + rect.top, rect.right - rect.left, rect.bottom - rect.top});
 }
 
 Object* CreateObject(Object* parent, const ClassRecord* cls, const ObjectParams& params) {
@@ -262,11 +273,16 @@ EXDUI_EXPORT intptr_t Ex_ObjGetLong(HEXHANDLE hObj, int32_t nIndex) {
   Object* obj = ObjectFromHandle(hObj);
   if (obj == nullptr) return 0;
   switch (nIndex) {
-    case EXOL_USERDATA: return obj->userValue;
-    case -12: return obj->id;
-    case -16: return static_cast<intptr_t>(obj->style);
-    case -20: return static_cast<intptr_t>(obj->styleEx);
-    default: return 0;
+    case EXOL_USERDATA:
+      return obj->userValue;
+    case -12:
+      return obj->id;
+    case -16:
+      return static_cast<intptr_t>(obj->style);
+    case -20:
+      return static_cast<intptr_t>(obj->styleEx);
+    default:
+      return 0;
   }
 }
 

@@ -37,9 +37,13 @@ struct Pass {
   int32_t originX, originY;  // the canvas's current translation
 };
 
-std::vector<PassVisit>& Visits() { return Library().paint.visits; }
+std::vector<PassVisit>& Visits() {
+  return Library().paint.visits;
+}
 
-std::vector<OpenPaint>& OpenPaints() { return Library().paint.openPaints; }
+std::vector<OpenPaint>& OpenPaints() {
+  return Library().paint.openPaints;
+}
 
 bool IsStrictAncestor(const Object* a, const Object* x) {
   for (const Object* p = x->parent; p != nullptr; p = p->parent)
@@ -51,7 +55,9 @@ void ClipToRegion(BackendCanvas* canvas, const Region& region) {
   Backend().CanvasClipRects(canvas, region.rects.data(), static_cast<int32_t>(region.rects.size()));
 }
 
-void FillBackground(const Pass& p, const Object* o) {
+// `visible` is the part of the object that can show, in the object's own
+// coordinates: an object millions of pixels tall fills only that.
+void FillBackground(const Pass& p, const Object* o, const RECT& visible) {
   if (o->parent == nullptr) {
     // The root replaces whatever the back buffer held.
     Backend().CanvasClear(p.canvas, p.window->background);
@@ -60,7 +66,7 @@ void FillBackground(const Pass& p, const Object* o) {
   if ((o->background >> 24) == 0) return;
   BackendPaint paint;
   paint.color = o->background;
-  Backend().FillRect(p.canvas, 0, 0, o->width, o->height, paint);
+  Backend().FillRect(p.canvas, visible.left, visible.top, visible.right, visible.bottom, paint);
 }
 
 void DeliverPaint(const Pass& p, Object* o, const RECT& visible, int32_t ox, int32_t oy) {
@@ -105,7 +111,7 @@ void PaintNode(Pass& p, Object* o, int32_t ox, int32_t oy, const RECT& clip) {
   p.originX = ox;
   p.originY = oy;
   if (paintSelf) {
-    FillBackground(p, o);
+    FillBackground(p, o, RECT{r.left - ox, r.top - oy, r.right - ox, r.bottom - oy});
     if (p.mode == PassMode::Before && o == p.target) {
       p.stopped = true;
       ops.CanvasRestore(p.canvas);
@@ -203,7 +209,9 @@ bool BeginPaintInternal(Object* o, PaintContext* pc) {
 
 }  // namespace
 
-bool IsPainting() { return Library().paint.passDepth > 0 || !OpenPaints().empty(); }
+bool IsPainting() {
+  return Library().paint.passDepth > 0 || !OpenPaints().empty();
+}
 
 void EndPaintsOfFrame(size_t frameIndex) {
   const std::vector<OpenPaint>& paints = OpenPaints();
@@ -235,7 +243,9 @@ void InvalidateWindowRect(Window* w, int32_t x, int32_t y, int32_t width, int32_
   RegionAddRect(w->dirty, BackendRect{left, top, right - left, bottom - top});
 }
 
-void InvalidateWindow(Window* w) { InvalidateWindowRect(w, 0, 0, w->width, w->height); }
+void InvalidateWindow(Window* w) {
+  InvalidateWindowRect(w, 0, 0, w->width, w->height);
+}
 
 void PaintDirty(Window* w) {
   if (w->backBuffer == nullptr || IsPainting() || RegionEmpty(w->dirty)) return;

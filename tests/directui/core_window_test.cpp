@@ -145,6 +145,48 @@ TEST_F(CoreWindowTest, AHandlersOwnPaintSurvivesTheDefaultHandlingAndChildrenAre
   EXPECT_EQ(Pixel(250, 250), 0xFFFFFFu);  // the child is clipped to its parent
 }
 
+// Paints a red band 50 pixels below where the view starts and a green band
+// at the very bottom of an object 6,000,000 pixels tall.
+constexpr int32_t kTallHeight = 6000000, kTallView = 388;
+intptr_t PaintsNearTheBottom(HEXHANDLE hWnd, HEXHANDLE hObj, int32_t msg, intptr_t wParam,
+                             intptr_t lParam, intptr_t*) {
+  if (msg == EXM_PAINT) {
+    ExPaintStruct ps{};
+    if (Ex_ObjBeginPaint(hObj, &ps)) {
+      const float top = float(kTallHeight - kTallView);
+      HEXHANDLE brush = _brush_create(0xFFFF0000);
+      _canvas_fillroundedrect(ps.hCanvas, brush, 50, top + 50, 250, top + 100, 5, 5);
+      _brush_setcolor(brush, 0xFF00FF00);
+      _canvas_fillrect(ps.hCanvas, brush, 0, float(kTallHeight - 20), 300, float(kTallHeight));
+      _brush_destroy(brush);
+      Ex_ObjEndPaint(hObj, &ps);
+    }
+  }
+  return Ex_ObjDefProc(hWnd, hObj, msg, wParam, lParam);
+}
+
+TEST_F(CoreWindowTest, AnObjectMillionsOfPixelsTallIsDrawnWhereItIsScrolledTo) {
+  const HEXHANDLE frame = Static(10, 42, 580, kTallView, dui_, nullptr);
+  const HEXHANDLE content =
+      Static(0, -(kTallHeight - kTallView), 580, kTallHeight, frame, PaintsNearTheBottom);
+  ASSERT_NE(content, 0);
+  Ex_ObjSetColor(content, 0, 0xFFFFFF00, 1);  // yellow behind the bands
+  Ex_DUIShowWindow(dui_, 5, 0, 0, 0);
+  Ex_WndDispatchPending();
+  RECT rc{};
+  Ex_ObjGetClientRect(content, &rc);
+  EXPECT_EQ(rc.bottom, kTallHeight) << "the object kept its height";
+  EXPECT_EQ(Pixel(150, 42 + 75), 0xFF0000u) << "the red band";
+  EXPECT_EQ(Pixel(150, 42 + 40), 0xFFFF00u) << "the background above it";
+  EXPECT_EQ(Pixel(400, 42 + 200), 0xFFFF00u) << "the background";
+  EXPECT_EQ(Pixel(150, 42 + kTallView - 10), 0x00FF00u) << "the green band at the bottom";
+  EXPECT_EQ(Pixel(150, 42 + kTallView + 5), 0xFFFFFFu) << "nothing below the frame";
+  // The same through the paint message a client sends itself.
+  Ex_ObjSendMessage(content, EXM_PAINT, 0, 0);
+  EXPECT_EQ(Pixel(150, 42 + 75), 0xFF0000u);
+  EXPECT_EQ(Pixel(150, 42 + kTallView - 10), 0x00FF00u);
+}
+
 TEST_F(CoreWindowTest, ScrollInfoRoundTripsAndPositionsAreClamped) {
   const HEXHANDLE frame = Static(10, 42, 580, 388, dui_, Records, 0x50000000);
   EXPECT_NE(Ex_ObjScrollGetControl(frame, 1), 0);

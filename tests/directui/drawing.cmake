@@ -9,6 +9,8 @@ add_executable(directui_drawing_test
   ${CMAKE_CURRENT_LIST_DIR}/drawing_shapes_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drawing_text_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drawing_image_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/drawing_picture_cache_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/drawing_tall_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drawing_robustness_test.cpp)
 target_link_libraries(directui_drawing_test PRIVATE directui_static test_shell
                       PkgConfig::DRAWING_SDL2_IMAGE GTest::gtest_main)

@@ -28,6 +28,12 @@ uint64_t HashTextKey(const TextKeyView& key);
 // transcript looks up every message on every repaint, so a lookup must not
 // chase list neighbours. Recency is a counter stamped on use; when a bound is
 // passed, the least recently used quarter goes at once.
+//
+// A repaint looks its texts up in the order they were first measured, so
+// before the index the entry stored after the last one found is tried, and
+// fetched from memory while the caller draws: with a hundred thousand texts
+// the index and the entries no longer fit the processor's caches, and each
+// lookup would otherwise wait for memory twice.
 template <class Value>
 class TextCache {
  public:
@@ -48,6 +54,7 @@ class TextCache {
   Value* Insert(const TextKeyView& key, uint64_t hash, Value value, size_t cost) {
     NodePtr node = MakeNode(key, hash, std::move(value));
     Node* added = node.get();
+    added->position = nodes_.size();
     added->cost = cost + key.text.size() * sizeof(char16_t);
     added->lastUsed = ++clock_;
     cost_ += added->cost;
@@ -74,6 +81,7 @@ class TextCache {
     nodes_.clear();
     index_.clear();
     cost_ = 0;
+    next_ = 0;
   }
   size_t Size() const { return nodes_.size(); }
   size_t Cost() const { return cost_; }
@@ -88,6 +96,7 @@ class TextCache {
     int64_t height;
     uint64_t hash;
     size_t textLength;
+    size_t position = 0;  // in nodes_
     size_t cost = 0;
     uint64_t lastUsed = 0;
     Value value;
@@ -104,8 +113,9 @@ class TextCache {
 
   static NodePtr MakeNode(const TextKeyView& key, uint64_t hash, Value value) {
     void* memory = ::operator new(sizeof(Node) + key.text.size() * sizeof(char16_t));
-    Node* node = new (memory) Node{key.fontSerial,  key.format, key.width, key.height,      hash,
-                                   key.text.size(), 0,          0,         std::move(value)};
+    Node* node =
+        new (memory) Node{key.fontSerial,  key.format, key.width, key.height, hash,
+                          key.text.size(), 0,          0,         0,          std::move(value)};
     std::copy(key.text.begin(), key.text.end(), reinterpret_cast<char16_t*>(node + 1));
     return NodePtr(node);
   }
@@ -122,14 +132,29 @@ class TextCache {
            std::equal(key.text.begin(), key.text.end(), node.Text());
   }
 
-  Node* Lookup(const TextKeyView& key, uint64_t hash) const {
+  Node* Lookup(const TextKeyView& key, uint64_t hash) {
+    if (next_ < nodes_.size()) {
+      Node* guess = nodes_[next_].get();
+      if (guess->hash == hash && Matches(*guess, key)) return Found(guess);
+    }
     if (index_.empty()) return nullptr;
     const size_t mask = index_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
       const Slot& slot = index_[i];
       if (slot.node == nullptr) return nullptr;
-      if (slot.hash == hash && Matches(*slot.node, key)) return slot.node;
+      if (slot.hash == hash && Matches(*slot.node, key)) return Found(slot.node);
     }
+  }
+
+  // Notes where the next lookup probably goes and starts fetching it.
+  Node* Found(Node* node) {
+    next_ = node->position + 1;
+    if (next_ < nodes_.size()) {
+      const char* next = reinterpret_cast<const char*>(nodes_[next_].get());
+      __builtin_prefetch(next);
+      __builtin_prefetch(next + 64);  // the key's text, after the record
+    }
+    return node;
   }
 
   void Place(Node* node) {
@@ -144,7 +169,10 @@ class TextCache {
     size_t size = 64;
     while (size < nodes_.size() * 2 + 2) size *= 2;
     index_.assign(size, Slot{0, nullptr});
-    for (const auto& node : nodes_) Place(node.get());
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+      nodes_[i]->position = i;
+      Place(nodes_[i].get());
+    }
   }
 
   bool OverBounds() const { return nodes_.size() > maxEntries_ || cost_ > maxCost_; }
@@ -167,6 +195,7 @@ class TextCache {
   size_t maxCost_;
   size_t cost_ = 0;
   uint64_t clock_ = 0;
+  size_t next_ = 0;  // the entry after the one last found
   std::vector<NodePtr> nodes_;
   std::vector<Slot> index_;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,10 +17,15 @@
 namespace exdui {
 namespace {
 
-// Cache bounds: enough measurements for a transcript of tens of thousands of
-// messages, and the layouts of a few screens of text.
-constexpr size_t kMeasureEntries = 65536;
+// Cache bounds. Measurements are bounded by their bytes alone: a transcript
+// measures every message on every paint, so a count bound below the number
+// of messages would make each paint evict what the next one needs. 64 MiB
+// hold the measurements of about 300,000 short messages.
+constexpr size_t kMeasureEntries = SIZE_MAX;
 constexpr size_t kMeasureCost = size_t{64} << 20;
+// What one measurement takes besides its text: the record and its share of
+// the hash index.
+constexpr size_t kMeasureEntryBytes = 128;
 constexpr size_t kLayoutEntries = 256;
 constexpr size_t kLayoutCost = size_t{64} << 20;
 // Rough memory of Pango's glyphs and attributes per byte of text laid out.
@@ -251,8 +257,8 @@ void Extend(const CachedLayout& cached, int64_t bottom) {
 
 }  // namespace
 
-TextSize MeasureText(const BackendFont& font, std::u16string_view text, uint32_t format, double maxWidth,
-                     double maxHeight) {
+TextSize MeasureText(const BackendFont& font, std::u16string_view text, uint32_t format,
+                     double maxWidth, double maxHeight) {
   if (text.empty()) return {};
   const int32_t width = LayoutWidth(format, maxWidth);
   const int64_t limit = HeightLimit(maxHeight);
@@ -269,7 +275,7 @@ TextSize MeasureText(const BackendFont& font, std::u16string_view text, uint32_t
   size.width = std::ceil(double(cached.layout->Width()) / PANGO_SCALE);
   size.height = std::ceil(double(std::min(cached.layout->Height(), limit)) / PANGO_SCALE);
   if (maxHeight > 0 && size.height > maxHeight) size.height = maxHeight;
-  MeasureCache().Insert(key, hash, size, 0);
+  MeasureCache().Insert(key, hash, size, kMeasureEntryBytes);
   return size;
 }
 
@@ -297,7 +303,11 @@ void DrawTextInRect(cairo_t* cr, const BackendFont& font, std::u16string_view te
 
   cairo_save(cr);
   cairo_new_path(cr);
-  cairo_rectangle(cr, left, top, right - left, bottom - top);
+  // Only the part of the rectangle inside the clip: a rectangle far taller
+  // than the surface would not fit Cairo's fixed-point paths.
+  const double boxLeft = std::max(left, clipLeft), boxTop = std::max(top, clipTop);
+  cairo_rectangle(cr, boxLeft, boxTop, std::min(right, clipRight) - boxLeft,
+                  visibleBottom - boxTop);
   cairo_clip(cr);
   SetSourceArgb(cr, argb);
   const std::vector<LaidLine>& lines = layout.Lines();
