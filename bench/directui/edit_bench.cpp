@@ -21,8 +21,8 @@ namespace {
 
 constexpr int kBoxW = 580, kBoxH = 50;
 
-// A keystroke at the end of a line of `range(0)` characters: insert, lay out,
-// bring the caret into view and paint the box.
+// A keystroke at the end of a line of `range(0)` characters: insert, lay out
+// what changed, bring the caret into view and paint the box.
 void BM_EditKeystroke(benchmark::State& state) {
   const BackendOps& ops = Backend();
   BackendSurface* surface = ops.SurfaceCreate(kBoxW, kBoxH);
@@ -31,15 +31,17 @@ void BM_EditKeystroke(benchmark::State& state) {
   EditSetText(edit, std::u16string(static_cast<size_t>(state.range(0)), u'字'));
   EditView view;
   EditStyle style;
+  EditLine line;
+  EditLayOut(line, edit, DefaultFont(), style.composition);
   for (auto _ : state) {
     EditBackspace(edit);
     EditInsert(edit, u"字");
-    BackendLine* line = EditCreateLine(edit, DefaultFont(), style);
+    EditLayOut(line, edit, DefaultFont(), style.composition);
     EditGeometry g = EditArrange(view, edit, line, kBoxW, kBoxH, style);
     ops.CanvasClear(canvas, 0xFFFFFFFF);
     EditDraw(canvas, edit, line, g, kBoxW, kBoxH, style, true);
-    ops.LineDestroy(line);
   }
+  EditLineClear(line);
   ops.CanvasDestroy(canvas);
   ops.SurfaceDestroy(surface);
 }

@@ -262,6 +262,10 @@ struct BackendOps {
   // Pixel ranges covered by units [start, end): pairs of x, at most `max` pairs.
   int32_t (*LineRanges)(BackendLine* line, int32_t start, int32_t end, double* xs, int32_t max);
   void (*LineDraw)(BackendCanvas* canvas, BackendLine* line, double x, double y, uint32_t argb);
+  // The baseline's distance below the line's top, so that lines laid out
+  // apart (the pieces of a long line) can be drawn on one baseline. May be
+  // left null: the pieces are then drawn with their tops aligned.
+  double (*LineBaseline)(BackendLine* line);
 
   // Pictures. The core checks the header caps before calling Decode; Decode
   // still refuses what its decoder finds wrong. Pictures are reference-counted

@@ -23,12 +23,10 @@ struct EditState {
   bool focused = false;
   bool caretOn = false;    // the caret's blink phase
   bool selecting = false;  // the left button is held after a click in the box
-  // The layout of what was last shown, kept until the shown text changes:
-  // a blink, a click or a caret move needs no new layout.
-  BackendLine* line = nullptr;
-  std::u16string lineText;
-  size_t lineComposition = 0;  // where the underlined composition starts
-  uint64_t lineFont = 0;       // DefaultFontGeneration() it was made with
+  // The layout of what was last shown, in pieces: a blink, a click or a
+  // caret move lays nothing out again, an edit only the pieces it touches.
+  EditLine line;
+  uint64_t lineFont = 0;  // DefaultFontGeneration() it was made with
 };
 
 EditState* StateOf(const Object* obj) {
@@ -54,19 +52,13 @@ EditStyle StyleOf(const Object* obj) {
 constexpr int kEditMinFontPixels = 18;
 
 // The layout of what the box shows now; owned by the state.
-BackendLine* LineOf(EditState* state, const EditStyle& style) {
+const EditLine& LineOf(EditState* state, const EditStyle& style) {
+  // A new default font may reuse a freed one's address: start afresh.
   const uint64_t generation = DefaultFontGeneration();
-  std::u16string shown = EditDisplayText(state->buffer);
-  size_t composition = EditIsComposing(state->buffer) ? EditSelectionStart(state->buffer) + 1 : 0;
-  if (state->line == nullptr || state->lineFont != generation || state->lineText != shown ||
-      state->lineComposition != composition) {
-    Backend().LineDestroy(state->line);
-    BackendFont* font = DefaultFamilyAt(std::max(DefaultFontPixels(), kEditMinFontPixels));
-    state->line = EditCreateLine(state->buffer, font, style);
-    state->lineText = std::move(shown);
-    state->lineComposition = composition;
-    state->lineFont = generation;
-  }
+  if (state->lineFont != generation) EditLineClear(state->line);
+  state->lineFont = generation;
+  BackendFont* font = DefaultFamilyAt(std::max(DefaultFontPixels(), kEditMinFontPixels));
+  EditLayOut(state->line, state->buffer, font, style.composition);
   return state->line;
 }
 
@@ -90,7 +82,7 @@ class SystemClipboard : public EditClipboard {
 void Arrange(Object* obj) {
   EditState* state = StateOf(obj);
   EditStyle style = StyleOf(obj);
-  BackendLine* line = LineOf(state, style);
+  const EditLine& line = LineOf(state, style);
   state->geometry = EditArrange(state->view, state->buffer, line, obj->width, obj->height, style);
   if (state->focused) {
     EditRect caret = EditCaretRect(state->geometry);
@@ -128,7 +120,7 @@ void InvalidateCaret(Object* obj) {
 size_t HitTest(Object* obj, intptr_t lParam) {
   EditState* state = StateOf(obj);
   EditStyle style = StyleOf(obj);
-  BackendLine* line = LineOf(state, style);
+  const EditLine& line = LineOf(state, style);
   EditGeometry geometry =
       EditArrange(state->view, state->buffer, line, obj->width, obj->height, style);
   return EditHitTest(state->buffer, line, geometry, PointX(lParam));
@@ -286,7 +278,7 @@ void EditPaint(Object* obj, const PaintContext& pc) {
   EditState* state = StateOf(obj);
   if (state == nullptr || pc.target == nullptr) return;
   EditStyle style = StyleOf(obj);
-  BackendLine* line = LineOf(state, style);
+  const EditLine& line = LineOf(state, style);
   state->geometry = EditArrange(state->view, state->buffer, line, obj->width, obj->height, style);
   EditDraw(pc.target, state->buffer, line, state->geometry, obj->width, obj->height, style,
            state->focused && state->caretOn);
@@ -301,7 +293,7 @@ void EditCreate(Object* obj) {
 
 void EditDestroy(Object* obj) {
   EditState* state = StateOf(obj);
-  if (state != nullptr) Backend().LineDestroy(state->line);
+  if (state != nullptr) EditLineClear(state->line);
   delete state;
   obj->classData = nullptr;
 }

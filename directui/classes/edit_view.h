@@ -6,6 +6,7 @@
 
 #include "directui/backend/backend.h"
 #include "directui/classes/edit_buffer.h"
+#include "directui/classes/edit_line.h"
 
 namespace exdui {
 
@@ -35,22 +36,18 @@ struct EditGeometry {
   double caretWidth = 1;
 };
 
-// The single-line layout of what the box shows, with the composition
-// underlined; the caller destroys it with the backend's LineDestroy.
-BackendLine* EditCreateLine(const EditBuffer& edit, BackendFont* font, const EditStyle& style);
-
 // Brings the caret into view (scrolling by as little as possible) and
 // returns where the text and caret go in a box of width x height.
-EditGeometry EditArrange(EditView& view, const EditBuffer& edit, BackendLine* line, double width,
-                         double height, const EditStyle& style);
+EditGeometry EditArrange(EditView& view, const EditBuffer& edit, const EditLine& line,
+                         double width, double height, const EditStyle& style);
 
 // The text unit under x (box coordinates), for clicks and drags.
-size_t EditHitTest(const EditBuffer& edit, BackendLine* line, const EditGeometry& geometry,
+size_t EditHitTest(const EditBuffer& edit, const EditLine& line, const EditGeometry& geometry,
                    double x);
 
 // Draws the selection, the text and (when shown) the caret, clipped to the
 // box's inner area. The background is left to whoever painted before.
-void EditDraw(BackendCanvas* canvas, const EditBuffer& edit, BackendLine* line,
+void EditDraw(BackendCanvas* canvas, const EditBuffer& edit, const EditLine& line,
               const EditGeometry& geometry, double width, double height, const EditStyle& style,
               bool caretShown);
 

@@ -27,6 +27,7 @@ class EditViewTest : public ::testing::Test {
   }
   void TearDown() override {
     test_shell::SaveScreenshotIfFailed("edit_view", View());
+    EditLineClear(line_);
     const BackendOps& ops = Backend();
     ops.CanvasDestroy(canvas_);
     ops.SurfaceDestroy(surface_);
@@ -42,10 +43,9 @@ class EditViewTest : public ::testing::Test {
   // Paints the box white, then the edit on it; returns the geometry used.
   EditGeometry Paint(const EditBuffer& edit, bool caret) {
     Backend().CanvasClear(canvas_, 0xFFFFFFFF);
-    BackendLine* line = EditCreateLine(edit, font_, style_);
-    EditGeometry g = EditArrange(view_, edit, line, kWidth, kHeight, style_);
-    EditDraw(canvas_, edit, line, g, kWidth, kHeight, style_, caret);
-    Backend().LineDestroy(line);
+    EditLayOut(line_, edit, font_, style_.composition);
+    EditGeometry g = EditArrange(view_, edit, line_, kWidth, kHeight, style_);
+    EditDraw(canvas_, edit, line_, g, kWidth, kHeight, style_, caret);
     return g;
   }
 
@@ -70,6 +70,7 @@ class EditViewTest : public ::testing::Test {
   BackendCanvas* canvas_ = nullptr;
   EditView view_;
   EditStyle style_;
+  EditLine line_;
 };
 
 TEST_F(EditViewTest, TextIsDarkInsideThePaddedLineAndCentred) {
@@ -131,16 +132,14 @@ TEST_F(EditViewTest, HitTestFindsTheUnitAtEachCaretPosition) {
   EditSetText(edit, u"ab你😀cd");
   for (size_t unit : {0u, 1u, 2u, 3u, 5u, 6u, 7u}) {
     EditMoveTo(edit, unit, false);
-    BackendLine* line = EditCreateLine(edit, font_, style_);
-    EditGeometry g = EditArrange(view_, edit, line, kWidth, kHeight, style_);
-    EXPECT_EQ(EditHitTest(edit, line, g, g.caretX + 0.5), unit);
-    Backend().LineDestroy(line);
+    EditLayOut(line_, edit, font_, style_.composition);
+    EditGeometry g = EditArrange(view_, edit, line_, kWidth, kHeight, style_);
+    EXPECT_EQ(EditHitTest(edit, line_, g, g.caretX + 0.5), unit);
   }
-  BackendLine* line = EditCreateLine(edit, font_, style_);
-  EditGeometry g = EditArrange(view_, edit, line, kWidth, kHeight, style_);
-  EXPECT_EQ(EditHitTest(edit, line, g, -10), 0u);
-  EXPECT_EQ(EditHitTest(edit, line, g, kWidth + 100), 7u);
-  Backend().LineDestroy(line);
+  EditLayOut(line_, edit, font_, style_.composition);
+  EditGeometry g = EditArrange(view_, edit, line_, kWidth, kHeight, style_);
+  EXPECT_EQ(EditHitTest(edit, line_, g, -10), 0u);
+  EXPECT_EQ(EditHitTest(edit, line_, g, kWidth + 100), 7u);
 }
 
 TEST_F(EditViewTest, CompositionShownUnderlinedAtCaret) {

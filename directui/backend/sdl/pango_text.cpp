@@ -218,4 +218,9 @@ void PangoLineDraw(BackendCanvas* canvas, BackendLine* line, double x, double y,
   cairo_restore(canvas->cr);
 }
 
+double PangoLineBaseline(BackendLine* line) {
+  if (line == nullptr) return 0;
+  return static_cast<double>(pango_layout_get_baseline(line->layout)) / PANGO_SCALE;
+}
+
 }  // namespace exdui

@@ -42,5 +42,6 @@ double PangoLineCaretX(BackendLine* line, int32_t unit);
 int32_t PangoLineHitTest(BackendLine* line, double x);
 int32_t PangoLineRanges(BackendLine* line, int32_t start, int32_t end, double* xs, int32_t max);
 void PangoLineDraw(BackendCanvas* canvas, BackendLine* line, double x, double y, uint32_t argb);
+double PangoLineBaseline(BackendLine* line);
 
 }  // namespace exdui

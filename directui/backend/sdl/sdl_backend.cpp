@@ -101,6 +101,7 @@ const BackendOps& SdlBackend() {
       .LineHitTest = PangoLineHitTest,
       .LineRanges = PangoLineRanges,
       .LineDraw = PangoLineDraw,
+      .LineBaseline = PangoLineBaseline,
       .PictureDecode = SdlPictureDecode,
       .PictureScale = SdlPictureScale,
       .PictureSize = SdlPictureSize,
