@@ -55,9 +55,9 @@ bool IsRightToLeft(char32_t c) {
 
 // Blanks and ideographs end a shaping run cleanly: a cut after one changes nothing drawn.
 bool EndsCleanly(char32_t c) {
-  return c == 0x20 || c == 0x3000 || (c >= 0x2E80 && c <= 0x9FFF) ||
-         (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+  return c == 0x20 || c == 0x3000 || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
+         (c >= 0x20000 && c <= 0x3FFFF);
 }
 
 // The end of the piece starting at `from` within [from, end): the first

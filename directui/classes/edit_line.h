@@ -48,8 +48,7 @@ struct EditLine {
 
 // Brings the layout up to date with what the box shows, laying out again
 // only the pieces whose text or underline changed.
-void EditLayOut(EditLine& line, const EditBuffer& edit, BackendFont* font,
-                uint32_t underlineColor);
+void EditLayOut(EditLine& line, const EditBuffer& edit, BackendFont* font, uint32_t underlineColor);
 // Frees the pieces' layouts and forgets the text.
 void EditLineClear(EditLine& line);
 

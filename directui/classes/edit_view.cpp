@@ -41,8 +41,8 @@ std::vector<double> SelectedRanges(const EditLine& line, size_t start, size_t en
 
 }  // namespace
 
-EditGeometry EditArrange(EditView& view, const EditBuffer& edit, const EditLine& line,
-                         double width, double height, const EditStyle& style) {
+EditGeometry EditArrange(EditView& view, const EditBuffer& edit, const EditLine& line, double width,
+                         double height, const EditStyle& style) {
   EditGeometry g;
   g.textWidth = line.width;
   g.lineHeight = line.height;

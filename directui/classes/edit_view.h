@@ -38,8 +38,8 @@ struct EditGeometry {
 
 // Brings the caret into view (scrolling by as little as possible) and
 // returns where the text and caret go in a box of width x height.
-EditGeometry EditArrange(EditView& view, const EditBuffer& edit, const EditLine& line,
-                         double width, double height, const EditStyle& style);
+EditGeometry EditArrange(EditView& view, const EditBuffer& edit, const EditLine& line, double width,
+                         double height, const EditStyle& style);
 
 // The text unit under x (box coordinates), for clicks and drags.
 size_t EditHitTest(const EditBuffer& edit, const EditLine& line, const EditGeometry& geometry,

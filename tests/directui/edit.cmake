@@ -12,3 +12,7 @@ add_executable(directui_edit_class_test ${CMAKE_CURRENT_LIST_DIR}/edit_class_tes
 target_link_libraries(directui_edit_class_test PRIVATE directui_static test_shell GTest::gtest_main)
 gtest_discover_tests(directui_edit_class_test DISCOVERY_MODE PRE_TEST
                      PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
+
+add_executable(directui_edit_line_test ${CMAKE_CURRENT_LIST_DIR}/edit_line_test.cpp)
+target_link_libraries(directui_edit_line_test PRIVATE directui_static test_shell GTest::gtest_main)
+tovi_gtest(directui_edit_line_test)
