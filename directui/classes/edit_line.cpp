@@ -6,6 +6,9 @@
 namespace exdui {
 namespace {
 
+// How many units before a cut its safety depends on: two code points.
+constexpr size_t kCutLooksBack = 4;
+
 bool IsHighSurrogate(char16_t unit) {
   return unit >= 0xD800 && unit <= 0xDBFF;
 }
@@ -194,10 +197,13 @@ void EditLayOut(EditLine& line, const EditBuffer& edit, BackendFont* font,
     }
   }
 
-  // The pieces to lay out again: from the one before the change (its cut may
-  // no longer be safe) through the one holding the first unchanged unit after it.
-  const size_t first = ChunkOfUnit(line, prefix == 0 ? 0 : prefix - 1);
-  const size_t last = suffix == 0 ? line.chunks.size() - 1 : ChunkOfUnit(line, old.size() - suffix);
+  // The pieces to lay out again: every piece whose starting cut looks at a
+  // changed unit (a cut looks up to two code points back and one ahead), and
+  // the one holding the first unchanged unit after the change.
+  const size_t first = ChunkOfUnit(line, prefix - std::min<size_t>(prefix, 2));
+  const size_t last =
+      suffix == 0 ? line.chunks.size() - 1
+                  : ChunkOfUnit(line, std::min(oldSize - suffix + kCutLooksBack, oldSize - 1));
   const size_t regionStart = line.chunks[first].start;
   const size_t oldRegionEnd = line.chunks[last].start + line.chunks[last].length;
   const size_t newRegionEnd = oldRegionEnd + shown.size() - oldSize;

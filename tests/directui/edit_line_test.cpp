@@ -250,6 +250,22 @@ TEST_F(EditLineTest, EditsAtBordersLayOutOnlyNearbyPieces) {
   }
 }
 
+// A cut after a blank also depends on the letter before the blank: typing a
+// right-to-left letter there makes the border unsafe, so it moves.
+TEST_F(EditLineTest, TypingRightToLeftBeforeABorderBlankMovesTheBorder) {
+  EditSetText(edit_, MixedText(3000));
+  LayOut();
+  size_t border = 0;
+  for (size_t i = 0; i + 1 < line_.chunks.size() && border == 0; ++i)
+    if (line_.text[BorderAfter(i) - 1] == u' ') border = BorderAfter(i);
+  ASSERT_NE(border, 0u);
+  EditMoveTo(edit_, border - 1, false);
+  EditInsert(edit_, u"\u05D0");
+  LayOut();
+  ExpectSoundPieces();
+  ExpectCaretsOfWholeLine();
+}
+
 TEST_F(EditLineTest, HitTestAcrossBordersFindsEachUnit) {
   EditSetText(edit_, MixedText(2000));
   LayOut();
