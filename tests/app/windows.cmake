@@ -29,3 +29,20 @@ add_executable(app_window_test main_window_test.cpp conversation_turn_test.cpp a
 target_link_libraries(app_window_test PRIVATE app_core app_test_server exdui_recorder
                       GTest::gtest_main)
 tovi_gtest(app_window_test FIXTURES tls_front ENVIRONMENT TOVI_TLS_FRONT_DIR=${TOVI_TLS_FRONT_DIR})
+
+# The binding's refusals: no library, a damaged one, a folder in its place,
+# one without an operation. A library of 32-bit __stdcall exports is linked
+# with undecorated names, as GetProcAddress looks them up.
+add_library(exdui_partial SHARED partial_exdui.cpp)
+set_target_properties(exdui_partial PROPERTIES PREFIX "lib" OUTPUT_NAME "exdui_partial")
+target_link_options(exdui_partial PRIVATE -Wl,--kill-at)
+add_executable(binding_probe binding_probe.cpp)
+target_link_libraries(binding_probe PRIVATE ui)
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  add_test(NAME app_binding_failures
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/binding_failure_wine.py
+                   $<TARGET_FILE:binding_probe> $<TARGET_FILE:exdui_partial>)
+  set_property(TEST app_binding_failures PROPERTY ENVIRONMENT ${TOVI_WINE_ENVIRONMENT}
+                                                  TOVI_WINE=${CMAKE_CROSSCOMPILING_EMULATOR})
+  set_property(TEST app_binding_failures PROPERTY FIXTURES_REQUIRED wine_prefix)
+endif()

@@ -59,6 +59,11 @@ std::string LastErrorWords() {
   std::string text = length > 0 && words != nullptr ? Utf8(std::wstring(words, length))
                                                     : "error " + std::to_string(code);
   if (words != nullptr) LocalFree(words);
+  // Some messages hold a place for the file's name ("%1 is not a valid
+  // Win32 application"); the report names the file itself.
+  for (size_t at = text.find("%1"); at != std::string::npos; at = text.find("%1", at)) {
+    text.replace(at, 2, "the file");
+  }
   while (!text.empty() &&
          (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
     text.pop_back();
