@@ -1,8 +1,6 @@
 # Tests of the library's drawing: canvas, brushes, matrices, pictures, fonts
 # and text, on Cairo image surfaces through the same canvas the library's
 # paint pipeline uses.
-pkg_check_modules(DRAWING_SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
-pkg_check_modules(DRAWING_CAIRO REQUIRED IMPORTED_TARGET cairo)
 
 add_executable(directui_drawing_test
   ${CMAKE_CURRENT_LIST_DIR}/drawing_support.cpp
@@ -10,7 +8,7 @@ add_executable(directui_drawing_test
   ${CMAKE_CURRENT_LIST_DIR}/drawing_text_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drawing_image_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drawing_robustness_test.cpp)
-target_link_libraries(directui_drawing_test PRIVATE directui_core PkgConfig::DRAWING_SDL2_IMAGE
+target_link_libraries(directui_drawing_test PRIVATE directui_core PkgConfig::SDL2_IMAGE
                       GTest::gtest_main)
 tovi_gtest(directui_drawing_test)
 
@@ -33,7 +31,7 @@ if(TOVI_FUZZ)
     ${PROJECT_SOURCE_DIR}/directui/handles.cpp)
   target_compile_options(directui_fuzz_img PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(directui_fuzz_img PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(directui_fuzz_img PRIVATE PkgConfig::DRAWING_SDL2_IMAGE PkgConfig::DRAWING_CAIRO)
+  target_link_libraries(directui_fuzz_img PRIVATE PkgConfig::SDL2_IMAGE PkgConfig::CAIRO)
   add_dependencies(fuzz_targets directui_fuzz_img)
   add_test(NAME directui_fuzz_img
            COMMAND directui_fuzz_img -max_total_time=20 -rss_limit_mb=1024 -timeout=5

@@ -7,13 +7,12 @@ add_executable(directui_edit_buffer_test
 target_link_libraries(directui_edit_buffer_test PRIVATE GTest::gtest_main)
 tovi_gtest(directui_edit_buffer_test)
 
-pkg_check_modules(EDIT_PANGO REQUIRED IMPORTED_TARGET pangocairo)
 add_executable(directui_edit_view_test
   ${CMAKE_CURRENT_LIST_DIR}/edit_view_test.cpp
   ${PROJECT_SOURCE_DIR}/directui/edit_view.cpp
   ${PROJECT_SOURCE_DIR}/directui/edit_buffer.cpp
   ${PROJECT_SOURCE_DIR}/directui/edit_utf.cpp)
-target_link_libraries(directui_edit_view_test PRIVATE GTest::gtest_main PkgConfig::EDIT_PANGO)
+target_link_libraries(directui_edit_view_test PRIVATE GTest::gtest_main PkgConfig::PANGO)
 tovi_gtest(directui_edit_view_test)
 
 add_executable(directui_edit_class_test ${CMAKE_CURRENT_LIST_DIR}/edit_class_test.cpp)
