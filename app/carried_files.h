@@ -9,9 +9,9 @@ extern const int kCarriedLibraryLength;
 extern const unsigned char kCarriedTheme[];
 extern const int kCarriedThemeLength;
 
-// Avatar A, the user's picture: a 256 x 256 JPEG.
+// Avatar A, the user's picture: a 64 x 64 JPEG.
 extern const unsigned char kAvatarUserJpeg[];
 extern const int kAvatarUserJpegLength;
-// Avatar B, the bot's picture: a 700 x 700 JPEG.
+// Avatar B, the bot's picture: a 64 x 64 JPEG.
 extern const unsigned char kAvatarBotJpeg[];
 extern const int kAvatarBotJpegLength;

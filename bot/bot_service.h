@@ -12,6 +12,10 @@ struct BotService {
   FILE* log = stdout;
 };
 
+// The answer to a request head too long for the server to read.
+extern const char* const kSentenceTooLongAnswer;
+
 // The reply for a request: the answer to `spoken` for `userid` as JSON, 404
-// for any other path, 405 for any method but GET.
+// for any other path, 405 for any method but GET, 431 with a sentence that
+// says so for a head too long to read.
 HttpReply BotReply(const BotService& service, const RequestHead& head);

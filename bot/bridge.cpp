@@ -50,6 +50,12 @@ BridgeAnswer Bridge::Answer(const std::string& user, const std::string& sentence
     reply.answer = AnswerFor(sentence, LocalNow());
     return reply;
   }
+  // Enter on an empty box: nothing to ask a model about, and some servers
+  // refuse a message without content.
+  if (sentence.find_first_not_of(" \t\r\n") == std::string::npos) {
+    reply.answer = AnswerFor(sentence, LocalNow());
+    return reply;
+  }
 
   std::vector<ChatMessage> messages;
   if (!settings_.systemPrompt.empty()) messages.push_back({"system", settings_.systemPrompt});
@@ -78,8 +84,8 @@ BridgeAnswer Bridge::Answer(const std::string& user, const std::string& sentence
       break;
   }
   if (!reply.answer.empty()) {
-    reply.logReason = Redacted("upstream " + settings_.upstream.schemeHostPort + ": " +
-                               response.detail);
+    reply.logReason =
+        Redacted("upstream " + settings_.upstream.schemeHostPort + ": " + response.detail);
     return reply;
   }
   if (response.status < 200 || response.status > 299) {
@@ -92,7 +98,7 @@ BridgeAnswer Bridge::Answer(const std::string& user, const std::string& sentence
   CompletionResult completion = ReadChatCompletion(response.body);
   if (completion.reading != CompletionReading::kAnswer) {
     reply.answer = completion.reading == CompletionReading::kNoChoices ? kNoAnswerAnswer
-                                                                        : kNotACompletionAnswer;
+                                                                       : kNotACompletionAnswer;
     reply.logReason = Redacted("upstream answer not read, " + completion.detail + ": " +
                                Shortened(response.body));
     return reply;

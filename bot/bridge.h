@@ -41,7 +41,8 @@ class Bridge {
   explicit Bridge(BridgeSettings settings);
 
   // The answer to `sentence` (UTF-8) from `user`. "清屏" forgets the user's
-  // exchanges and is answered by the rules, without asking the model.
+  // exchanges and is answered by the rules, without asking the model, as is
+  // a sentence of blanks only.
   BridgeAnswer Answer(const std::string& user, const std::string& sentence);
 
   ConversationMemory& Memory() { return memory_; }

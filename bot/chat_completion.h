@@ -15,8 +15,8 @@ struct ChatMessage {
 std::string ChatCompletionBody(const std::string& model, const std::vector<ChatMessage>& messages);
 
 enum class CompletionReading {
-  kAnswer,       // `answer` holds the first choice's content
-  kNoChoices,    // a completion, but without a choice or with empty content
+  kAnswer,     // `answer` holds the first choice's content
+  kNoChoices,  // a completion, but without a choice or with empty content
   kNotACompletion,
 };
 

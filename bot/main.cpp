@@ -144,11 +144,19 @@ int main(int argc, char** argv) {
     ++i;
   }
   if (bridgeOptionGiven && upstreamUrl.empty()) {
-    std::fprintf(stderr, "tovi-bot: --model, --system-prompt, --history and --timeout need --upstream\n");
+    std::fprintf(stderr,
+                 "tovi-bot: --model, --system-prompt, --history and --timeout need --upstream\n");
     PrintUsage();
     return 2;
   }
   if (const char* key = std::getenv("TOVI_BOT_API_KEY"); key != nullptr) bridging.apiKey = key;
+  // The key goes into a header line; a line break in it would end the line.
+  for (unsigned char c : bridging.apiKey) {
+    if (c < 0x20 || c == 0x7F) {
+      std::fprintf(stderr, "tovi-bot: TOVI_BOT_API_KEY holds a control character\n");
+      return 2;
+    }
+  }
 
   std::string folder = CacheDirectory();
   CertificateFiles files{folder + "/cert.pem", folder + "/key.pem"};

@@ -4,9 +4,9 @@
 
 namespace {
 
-constexpr std::string_view kEllipsis = "\xE2\x80\xA6";      // …
-constexpr std::string_view kOpenQuote = "\xE2\x80\x9C";     // “
-constexpr std::string_view kCloseQuote = "\xE2\x80\x9D";    // ”
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6";    // …
+constexpr std::string_view kOpenQuote = "\xE2\x80\x9C";   // “
+constexpr std::string_view kCloseQuote = "\xE2\x80\x9D";  // ”
 
 // Length of the UTF-8 sequence at `i` and its code point; 0 when the bytes
 // there are no valid sequence (overlong, surrogate, beyond U+10FFFF, cut).

@@ -41,13 +41,20 @@ std::string PercentDecoded(std::string_view s) {
 
 const char* StatusText(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 431: return "Request Header Fields Too Large";
-    default: return "Error";
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 408:
+      return "Request Timeout";
+    case 431:
+      return "Request Header Fields Too Large";
+    default:
+      return "Error";
   }
 }
 
@@ -97,6 +104,19 @@ bool ParseRequestHead(std::string_view head, RequestHead& parsed) {
   return true;
 }
 
+void ReadRequestLine(std::string_view start, RequestHead& parsed) {
+  std::string_view line = start.substr(0, start.find("\r\n"));
+  size_t blank = line.find(' ');
+  parsed.method = std::string(line.substr(0, blank));
+  std::string_view target =
+      blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
+  target = target.substr(0, target.find(' '));
+  parsed.target = std::string(target);
+  size_t question = parsed.target.find('?');
+  parsed.path = parsed.target.substr(0, question);
+  parsed.query = question == std::string::npos ? std::string() : parsed.target.substr(question + 1);
+}
+
 std::string QueryValue(std::string_view query, std::string_view name) {
   while (!query.empty()) {
     size_t amp = query.find('&');
@@ -104,16 +124,18 @@ std::string QueryValue(std::string_view query, std::string_view name) {
     query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
     size_t equals = pair.find('=');
     if (PercentDecoded(pair.substr(0, equals)) == name)
-      return equals == std::string_view::npos ? std::string() : PercentDecoded(pair.substr(equals + 1));
+      return equals == std::string_view::npos ? std::string()
+                                              : PercentDecoded(pair.substr(equals + 1));
   }
   return std::string();
 }
 
 std::string ResponseBytes(const HttpReply& reply, bool keepAlive) {
-  std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + StatusText(reply.status) +
-                    "\r\nContent-Type: " + reply.contentType +
-                    "\r\nContent-Length: " + std::to_string(reply.body.size()) +
-                    (keepAlive ? "\r\nConnection: keep-alive\r\n\r\n" : "\r\nConnection: close\r\n\r\n");
+  std::string out =
+      "HTTP/1.1 " + std::to_string(reply.status) + " " + StatusText(reply.status) +
+      "\r\nContent-Type: " + reply.contentType +
+      "\r\nContent-Length: " + std::to_string(reply.body.size()) +
+      (keepAlive ? "\r\nConnection: keep-alive\r\n\r\n" : "\r\nConnection: close\r\n\r\n");
   out += reply.body;
   return out;
 }

@@ -13,6 +13,9 @@ struct RequestHead {
   std::string query;
   bool keepAlive = true;  // HTTP/1.1 unless "Connection: close"
   bool hasBody = false;   // a Content-Length above 0 or a Transfer-Encoding
+  // The head passed the server's bound: only the method and the start of the
+  // target, as far as the bound, were read; the rest was skipped.
+  bool tooLarge = false;
 };
 
 struct HttpReply {
@@ -27,6 +30,10 @@ size_t RequestHeadLength(std::string_view buffer);
 
 // Reads a complete head; false when it is no HTTP/1.x request head.
 bool ParseRequestHead(std::string_view head, RequestHead& parsed);
+
+// Reads the method and target from the start of a head that may be cut
+// anywhere, even inside the target.
+void ReadRequestLine(std::string_view start, RequestHead& parsed);
 
 // The value of `name` in a query ("a=1&b=2"), percent-decoded, "+" read as
 // a blank; empty when the name is missing.

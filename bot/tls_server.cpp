@@ -7,6 +7,7 @@
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,18 +24,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a worker may take to hand a whole response to a client that
-// reads slowly.
+// How long a client may take to read a whole response.
 constexpr std::chrono::milliseconds kWriteDeadline{10000};
 // Connections taken from the kernel's queue per turn of the loop, so a
 // flood of new ones cannot hold up those already open.
 constexpr int kAcceptsPerRound = 64;
+// How long accepting rests when the process has no descriptor left.
+constexpr std::chrono::milliseconds kAcceptPause{100};
+// Descriptors kept free of client connections: the listening socket, the
+// wake-up, the certificate files, connections to a language model.
+constexpr rlim_t kReservedDescriptors = 64;
 
 enum class Phase {
   kHandshake,  // TLS not yet agreed
   kHead,       // reading a request head
   kIdle,       // served, waiting for the next request
   kServing,    // with a worker; the loop does not touch it
+  kWriting,    // sending the response
 };
 
 struct Connection {
@@ -47,7 +53,8 @@ struct Connection {
   std::string buffer;  // bytes read and not yet part of a served head
   RequestHead head;
   int headError = 0;  // a status to answer with instead of the handler's reply
-  bool failed = false;
+  std::string response;
+  size_t sent = 0;
   bool closed = false;
 };
 
@@ -63,27 +70,6 @@ void CloseConnection(Connection& c) {
   if (c.fd >= 0) close(c.fd);
   c.fd = -1;
   c.closed = true;
-}
-
-// Waits until `fd` can be read or written as OpenSSL asked, up to `until`.
-bool WaitForSocket(int fd, int sslError, Clock::time_point until) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-  if (left <= 0) return false;
-  pollfd p{fd, static_cast<short>(sslError == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
-  return poll(&p, 1, static_cast<int>(left)) == 1 && (p.revents & (POLLIN | POLLOUT)) != 0;
-}
-
-bool WriteAll(Connection& c, const std::string& bytes) {
-  const Clock::time_point until = Clock::now() + kWriteDeadline;
-  while (true) {
-    ERR_clear_error();
-    int n = SSL_write(c.ssl, bytes.data(), static_cast<int>(bytes.size()));
-    if (n > 0) return true;  // without partial writes, all of it went out
-    int error = SSL_get_error(c.ssl, n);
-    if ((error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) ||
-        !WaitForSocket(c.fd, error, until))
-      return false;
-  }
 }
 
 }  // namespace
@@ -104,6 +90,7 @@ struct TlsServer::Impl {
   // Owned and touched by the loop's thread only.
   std::vector<std::unique_ptr<Connection>> connections;
   unsigned long long accepted = 0;
+  Clock::time_point acceptPausedUntil;
   ServerLimits limits;
   RequestHandler handler;
 
@@ -141,7 +128,8 @@ struct TlsServer::Impl {
       } else {
         reply = handler(c->head);
       }
-      c->failed = !WriteAll(*c, ResponseBytes(reply, c->head.keepAlive));
+      // The loop sends it: a client that does not read holds no worker.
+      c->response = ResponseBytes(reply, c->head.keepAlive);
       {
         std::lock_guard<std::mutex> hold(lock);
         finished.push_back(c);
@@ -162,6 +150,34 @@ struct TlsServer::Impl {
 
   // Moves a connection on as far as it goes without waiting.
   void Advance(Connection& c) {
+    if (c.phase == Phase::kWriting) {
+      while (c.sent < c.response.size()) {
+        ERR_clear_error();
+        int n = SSL_write(c.ssl, c.response.data() + c.sent,
+                          static_cast<int>(c.response.size() - c.sent));
+        if (n > 0) {
+          c.sent += static_cast<size_t>(n);
+          continue;
+        }
+        int error = SSL_get_error(c.ssl, n);
+        if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
+          c.wanted = error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT;
+        } else {
+          CloseConnection(c);
+        }
+        return;
+      }
+      c.response.clear();
+      c.response.shrink_to_fit();
+      if (!c.head.keepAlive) {
+        CloseConnection(c);
+        return;
+      }
+      c.phase = Phase::kIdle;
+      c.head = RequestHead{};
+      c.deadline = Clock::now() + limits.keepAliveIdle;
+      // A next request may already be here, read ahead or in OpenSSL's buffer.
+    }
     if (c.phase == Phase::kHandshake) {
       ERR_clear_error();
       int r = SSL_do_handshake(c.ssl);
@@ -178,6 +194,11 @@ struct TlsServer::Impl {
     }
     while (c.phase == Phase::kHead || c.phase == Phase::kIdle) {
       size_t headLength = RequestHeadLength(c.buffer);
+      if (headLength > 0 && c.head.tooLarge) {
+        c.buffer.erase(0, headLength);
+        Dispatch(c, 0);
+        return;
+      }
       if (headLength > 0) {
         std::string head = c.buffer.substr(0, headLength);
         c.buffer.erase(0, headLength);
@@ -185,9 +206,17 @@ struct TlsServer::Impl {
         Dispatch(c, ParseRequestHead(head, c.head) ? 0 : 400);
         return;
       }
-      if (c.buffer.size() > limits.maxHeadBytes) {
-        Dispatch(c, 431);
-        return;
+      if (c.head.tooLarge) {
+        // Only the end of the head is still sought; its bytes are not kept.
+        c.buffer.erase(0, c.buffer.size() > 3 ? c.buffer.size() - 3 : 0);
+      } else if (c.buffer.size() > limits.maxHeadBytes) {
+        // The request line, cut where the bound fell, is enough to answer
+        // once the rest of the head has been read past.
+        c.head = RequestHead{};
+        c.head.tooLarge = true;
+        c.head.keepAlive = false;
+        ReadRequestLine(c.buffer, c.head);
+        c.buffer.erase(0, c.buffer.size() - 3);
       }
       char chunk[4096];
       ERR_clear_error();
@@ -228,9 +257,19 @@ struct TlsServer::Impl {
     return n;
   }
 
+  bool AcceptPaused() const { return Clock::now() < acceptPausedUntil; }
+
   void AcceptNew() {
     for (int i = 0; i < kAcceptsPerRound; ++i) {
       int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+        // Out of descriptors: make room as for too many connections, or
+        // leave the waiting ones in the kernel's queue for a moment rather
+        // than spin on a listening socket that stays readable.
+        if (CloseOldestWaiting()) continue;
+        acceptPausedUntil = Clock::now() + kAcceptPause;
+        return;
+      }
       if (fd < 0) return;
       if (OpenCount() >= limits.maxConnections && !CloseOldestWaiting()) {
         close(fd);
@@ -248,6 +287,8 @@ struct TlsServer::Impl {
         continue;
       }
       SSL_set_accept_state(c->ssl);
+      // A response is written in pieces as the client takes them.
+      SSL_set_mode(c->ssl, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
       connections.push_back(std::move(c));
       Advance(*connections.back());
     }
@@ -260,14 +301,9 @@ struct TlsServer::Impl {
       done.swap(finished);
     }
     for (Connection* c : done) {
-      if (c->failed || !c->head.keepAlive) {
-        c->phase = Phase::kIdle;  // no longer with a worker
-        CloseConnection(*c);
-        continue;
-      }
-      c->phase = Phase::kIdle;
-      c->deadline = Clock::now() + limits.keepAliveIdle;
-      // A next request may already be here, read ahead or in OpenSSL's buffer.
+      c->phase = Phase::kWriting;
+      c->sent = 0;
+      c->deadline = Clock::now() + kWriteDeadline;
       Advance(*c);
     }
   }
@@ -288,13 +324,15 @@ struct TlsServer::Impl {
                 [](const Connection* a, const Connection* b) { return a->deadline < b->deadline; });
       for (size_t i = 0; i < idle.size() - limits.maxIdleKeepAlive; ++i) CloseConnection(*idle[i]);
     }
-    connections.erase(std::remove_if(connections.begin(), connections.end(),
-                                     [](const std::unique_ptr<Connection>& c) { return c->closed; }),
-                      connections.end());
+    connections.erase(
+        std::remove_if(connections.begin(), connections.end(),
+                       [](const std::unique_ptr<Connection>& c) { return c->closed; }),
+        connections.end());
   }
 
   int PollTimeoutMs() const {
     Clock::time_point earliest = Clock::time_point::max();
+    if (AcceptPaused()) earliest = acceptPausedUntil;
     for (const auto& c : connections)
       if (!c->closed && c->phase != Phase::kServing) earliest = std::min(earliest, c->deadline);
     if (earliest == Clock::time_point::max()) return -1;
@@ -308,7 +346,7 @@ struct TlsServer::Impl {
     while (!stopping.load()) {
       fds.clear();
       polled.clear();
-      fds.push_back({listenFd, POLLIN, 0});
+      fds.push_back({listenFd, static_cast<short>(AcceptPaused() ? 0 : POLLIN), 0});
       fds.push_back({wakeFd, POLLIN, 0});
       for (auto& c : connections) {
         if (c->closed || c->phase == Phase::kServing) continue;
@@ -341,8 +379,7 @@ bool TlsServer::Bind(const std::string& certificatePath, const std::string& keyP
                      const std::string& host, int port, std::string& error) {
   Impl& s = *impl_;
   s.context = SSL_CTX_new(TLS_server_method());
-  if (s.context == nullptr ||
-      SSL_CTX_set_min_proto_version(s.context, TLS1_2_VERSION) != 1 ||
+  if (s.context == nullptr || SSL_CTX_set_min_proto_version(s.context, TLS1_2_VERSION) != 1 ||
       SSL_CTX_use_certificate_chain_file(s.context, certificatePath.c_str()) != 1 ||
       SSL_CTX_use_PrivateKey_file(s.context, keyPath.c_str(), SSL_FILETYPE_PEM) != 1 ||
       SSL_CTX_check_private_key(s.context) != 1) {
@@ -376,6 +413,15 @@ void TlsServer::Run(RequestHandler handler, ServerLimits limits) {
   Impl& s = *impl_;
   s.handler = std::move(handler);
   s.limits = limits;
+  // Client connections never take the last descriptors: the bridge needs
+  // some for the model server, and so do the C library and the sanitizers.
+  rlimit descriptors{};
+  if (getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur != RLIM_INFINITY) {
+    rlim_t usable = descriptors.rlim_cur > 2 * kReservedDescriptors
+                        ? descriptors.rlim_cur - kReservedDescriptors
+                        : descriptors.rlim_cur / 2;
+    s.limits.maxConnections = std::min<size_t>(s.limits.maxConnections, usable);
+  }
   std::vector<std::thread> workers;
   for (int i = 0; i < std::max(1, limits.workers); ++i) workers.emplace_back([&s] { s.Serve(); });
   s.Loop();

@@ -1,8 +1,9 @@
 // The bot's HTTPS server: one thread accepts connections, does the TLS
-// handshakes and reads request heads, all without blocking and each under a
-// deadline; only a connection whose whole head has arrived is handed to a
-// worker. So slow, idle or half-open connections cost a descriptor and a
-// little memory each, never a worker, and cannot keep others waiting.
+// handshakes, reads request heads and writes responses, all without blocking
+// and each under a deadline; a worker only makes the answer to a request whose
+// whole head has arrived. So slow, idle, half-open or unread connections cost
+// a descriptor and a little memory each, never a worker, and cannot keep
+// others waiting.
 #pragma once
 
 #include <chrono>
@@ -22,7 +23,8 @@ struct ServerLimits {
   size_t maxIdleKeepAlive = 16;
   // Open connections at most; past it the oldest not being served is closed.
   size_t maxConnections = 512;
-  size_t maxHeadBytes = 16 * 1024;
+  // A longer head is read past and handed over marked as too large.
+  size_t maxHeadBytes = 64 * 1024;
   // Requests answered at once; an answer may wait for a language model.
   int workers = 4;
 };
@@ -38,12 +40,12 @@ class TlsServer {
 
   // Loads the certificate and key and binds host:port. False, with the
   // reason in `error`, when either fails.
-  bool Bind(const std::string& certificatePath, const std::string& keyPath,
-            const std::string& host, int port, std::string& error);
+  bool Bind(const std::string& certificatePath, const std::string& keyPath, const std::string& host,
+            int port, std::string& error);
   // Serves until Stop; runs the handler on worker threads.
   void Run(RequestHandler handler, ServerLimits limits);
-  // Ends Run from any thread: no new requests are read, answers being made
-  // are finished and sent.
+  // Ends Run from any thread: Run returns once the workers have finished the
+  // answers they are making; nothing more is read or sent.
   void Stop();
 
  private:

@@ -35,8 +35,9 @@ bool ParseUpstreamUrl(const std::string& url, UpstreamAddress& address) {
   size_t colon = hostPort.rfind(':');
   if (colon != std::string::npos && hostPort.find(']', colon) == std::string::npos) {
     std::string port = hostPort.substr(colon + 1);
-    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
-        std::stoi(port) < 1 || std::stoi(port) > 65535 || colon == 0)
+    if (port.empty() || port.size() > 5 ||
+        port.find_first_not_of("0123456789") != std::string::npos || std::stoi(port) < 1 ||
+        std::stoi(port) > 65535 || colon == 0)
       return false;
   }
   address.schemeHostPort = scheme + hostPort;

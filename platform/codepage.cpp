@@ -140,6 +140,19 @@ int64_t GbkToWide(const uint8_t* src, int64_t n, char16_t* dst, int64_t capacity
   Output<kWrite, char16_t> out{dst, capacity};
   int64_t i = 0;
   while (i < n) {
+    // Eight ASCII bytes at once: words and markup come in runs.
+    if (n - i >= 8 && out.Room(8)) {
+      uint64_t eight;
+      std::memcpy(&eight, src + i, 8);
+      if ((eight & 0x8080808080808080ull) == 0) {
+        if constexpr (kWrite) {
+          for (int k = 0; k < 8; ++k) dst[out.count + k] = src[i + k];
+        }
+        out.count += 8;
+        i += 8;
+        continue;
+      }
+    }
     uint8_t b = src[i];
     // ASCII and mapped double-byte characters, the whole of ordinary text,
     // take one path without a branch on which of the two it is: mixed text

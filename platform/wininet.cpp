@@ -8,7 +8,7 @@
 
 #include "platform/curl_library.h"
 
-
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -88,6 +88,9 @@ struct Process {
   Transfers transfers;
   WinInetCallHook hook = nullptr;
   void* hookContext = nullptr;
+  // Whether a hook is set, read without the lock: the record of a call is
+  // only filled in when someone looks at it.
+  std::atomic<bool> recording{false};
 
   // Without libcurl every request fails as one that cannot connect.
   Process() {
@@ -139,9 +142,13 @@ void Report(const WinInetCall& call) {
   if (hook != nullptr) hook(call, context);
 }
 
+bool Recording() {
+  return TheProcess().recording.load(std::memory_order_relaxed);
+}
+
 WinInetCall NewCall(const char* operation, HINTERNET handle) {
   WinInetCall call;
-  call.operation = operation;
+  if (Recording()) call.operation = operation;
   call.handle = handle;
   return call;
 }
@@ -482,7 +489,7 @@ void SetVerbAndBody(CURL* easy, const std::string& verb, const void* body, DWORD
   bool hasBody = body != nullptr && bodyLength > 0;
   auto setBody = [&] {
     Curl().easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(hasBody ? bodyLength : 0));
+                      static_cast<curl_off_t>(hasBody ? bodyLength : 0));
     Curl().easySetopt(easy, CURLOPT_COPYPOSTFIELDS, hasBody ? static_cast<const char*>(body) : "");
   };
   if (verb == "GET" && !hasBody) {
@@ -516,7 +523,7 @@ bool StartTransfer(RequestHandle& request, std::string_view headerBlock, const v
   CURL* easy = request.easy;
   Curl().easySetopt(easy, CURLOPT_PRIVATE, &request);
   Curl().easySetopt(easy, CURLOPT_SHARE,
-                   cookies ? process.withCookies.share : process.withoutCookies.share);
+                    cookies ? process.withCookies.share : process.withoutCookies.share);
   if (cookies) Curl().easySetopt(easy, CURLOPT_COOKIEFILE, "");  // the engine, no file
   Curl().easySetopt(easy, CURLOPT_URL, url.c_str());
   Curl().easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -544,7 +551,7 @@ bool StartTransfer(RequestHandle& request, std::string_view headerBlock, const v
     bool toOther = secure ? (both & INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP) != 0
                           : (both & INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS) != 0;
     Curl().easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR,
-                     toOther ? "http,https" : (secure ? "https" : "http"));
+                      toOther ? "http,https" : (secure ? "https" : "http"));
   }
 
   bool anyCa = (request.securityFlags & SECURITY_FLAG_IGNORE_UNKNOWN_CA) != 0;
@@ -677,9 +684,11 @@ void CloseTree(uintptr_t id, std::vector<std::unique_ptr<Handle>>& closed) {
 HINTERNET InternetOpenA(LPCSTR agent, DWORD accessType, LPCSTR proxy, LPCSTR proxyBypass,
                         DWORD flags) {
   WinInetCall call = NewCall("InternetOpenA", nullptr);
-  call.agent = Optional(agent);
-  call.proxy = Optional(proxy);
-  call.proxyBypass = Optional(proxyBypass);
+  if (Recording()) {
+    call.agent = Optional(agent);
+    call.proxy = Optional(proxy);
+    call.proxyBypass = Optional(proxyBypass);
+  }
   call.accessType = accessType;
   call.flags = flags;
   HINTERNET result = nullptr;
@@ -711,7 +720,7 @@ HINTERNET InternetConnectA(HINTERNET internet, LPCSTR serverName, INTERNET_PORT 
   (void)password;
   (void)context;
   WinInetCall call = NewCall("InternetConnectA", internet);
-  call.serverName = Optional(serverName);
+  if (Recording()) call.serverName = Optional(serverName);
   call.port = serverPort;
   call.service = service;
   call.flags = flags;
@@ -738,9 +747,11 @@ HINTERNET HttpOpenRequestA(HINTERNET connect, LPCSTR verb, LPCSTR objectName, LP
   (void)acceptTypes;
   (void)context;
   WinInetCall call = NewCall("HttpOpenRequestA", connect);
-  call.verb = Optional(verb);
-  call.objectName = Optional(objectName);
-  call.version = Optional(version);
+  if (Recording()) {
+    call.verb = Optional(verb);
+    call.objectName = Optional(objectName);
+    call.version = Optional(version);
+  }
   call.flags = flags;
   HINTERNET result = nullptr;
   std::string verbText = (verb == nullptr || verb[0] == '\0') ? "GET" : verb;
@@ -807,9 +818,9 @@ BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headersLength, LP
   if (headers != nullptr) {
     block = headersLength == kNoLimit ? std::string_view(headers)
                                       : std::string_view(headers, headersLength);
-    call.headers = std::string(block);
+    if (Recording()) call.headers = std::string(block);
   }
-  if (optional != nullptr)
+  if (optional != nullptr && Recording())
     call.body = std::string(static_cast<const char*>(optional), optionalLength);
   call.bufferLength = optionalLength;
   BOOL ok = 0;
@@ -928,4 +939,5 @@ void SetWinInetCallHook(WinInetCallHook hook, void* context) {
   std::lock_guard<std::mutex> guard(process.registryLock);
   process.hook = hook;
   process.hookContext = context;
+  process.recording = hook != nullptr;
 }

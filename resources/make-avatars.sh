@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Draws the client's pictures with ImageMagick:
-#   avatar-user.jpg  256 x 256, the user's avatar: a smiling face on sky blue
-#   avatar-bot.jpg   700 x 700, the bot's avatar: a friendly robot on warm orange
+#   avatar-user.jpg  64 x 64, the user's avatar: a smiling face on sky blue
+#   avatar-bot.jpg   64 x 64, the bot's avatar: a friendly robot on warm orange
 #   tovi-chat.png    128 x 128, the desktop icon: the robot in a round badge
 # The client cuts avatars round itself, so the pictures are plain squares.
+# Avatars show at 30 x 30: 64 x 64 leaves room for a display at twice the
+# density, and every bubble decodes and scales no more than that.
 # Run from anywhere; the files are written next to this script.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -32,8 +34,8 @@ draw_bot() {
     "$@"
 }
 
-draw_user -resize 256x256 -strip -quality 88 -sampling-factor 4:2:0 avatar-user.jpg
-draw_bot -strip -quality 88 -sampling-factor 4:2:0 avatar-bot.jpg
+draw_user -resize 64x64 -strip -quality 88 -sampling-factor 4:2:0 avatar-user.jpg
+draw_bot -resize 64x64 -strip -quality 88 -sampling-factor 4:2:0 avatar-bot.jpg
 draw_bot -resize 128x128 \
   \( -size 128x128 xc:black -fill white -draw 'circle 64,64 64,1' \) \
    -alpha off -compose CopyOpacity -composite -depth 8 -strip tovi-chat.png

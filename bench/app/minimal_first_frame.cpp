@@ -1,28 +1,37 @@
 // The floor for start to first frame: a minimal SDL2 + Pango program that
-// opens a 600 x 500 window, draws one line of text with the client's font
-// through Cairo into the window surface, hands that frame to the screen and
-// waits to be closed. The start-up benchmark starts it the way it starts the
-// client.
+// opens a 600 x 500 window, draws one line of text through Cairo into the
+// window surface, hands that frame to the screen and waits to be closed. It
+// asks for the font families the library asks for, and draws the client's
+// caption, which is all the text of the client's first frame. The start-up
+// benchmark starts it the way it starts the client.
 #include <SDL2/SDL.h>
 #include <pango/pangocairo.h>
 
 int main() {
+  // The window surface in plain memory, as the library has it: no GL stack.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-  SDL_Window* window = SDL_CreateWindow("Tovi", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        600, 500, SDL_WINDOW_BORDERLESS);
+  SDL_Window* window = SDL_CreateWindow("Tovi", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 600,
+                                        500, SDL_WINDOW_BORDERLESS);
   if (window == nullptr) return 1;
   SDL_Surface* screen = SDL_GetWindowSurface(window);
   if (screen == nullptr) return 1;
-  cairo_surface_t* target = cairo_image_surface_create_for_data(
-      static_cast<unsigned char*>(screen->pixels), CAIRO_FORMAT_RGB24, screen->w, screen->h,
-      screen->pitch);
+  cairo_surface_t* target =
+      cairo_image_surface_create_for_data(static_cast<unsigned char*>(screen->pixels),
+                                          CAIRO_FORMAT_RGB24, screen->w, screen->h, screen->pitch);
   cairo_t* cr = cairo_create(target);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* font = pango_font_description_from_string("Microsoft YaHei 18px");
+  PangoFontDescription* font = pango_font_description_from_string(
+      "Microsoft YaHei,WenQuanYi Micro Hei,Noto Sans CJK SC,sans-serif 18px");
   pango_layout_set_font_description(layout, font);
-  pango_layout_set_text(layout, "Tovi \xE4\xBD\xA0\xE5\xA5\xBD", -1);  // with two Chinese characters
+  // The caption: "发送'清屏'清空内容", a gap, "与Tovi聊天中".
+  pango_layout_set_text(layout,
+                        "\xE5\x8F\x91\xE9\x80\x81'\xE6\xB8\x85\xE5\xB1\x8F'\xE6\xB8\x85"
+                        "\xE7\xA9\xBA\xE5\x86\x85\xE5\xAE\xB9    \xE4\xB8\x8ETovi\xE8\x81\x8A"
+                        "\xE5\xA4\xA9\xE4\xB8\xAD",
+                        -1);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_move_to(cr, 10, 10);
   pango_cairo_show_layout(cr, layout);

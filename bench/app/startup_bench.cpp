@@ -140,8 +140,7 @@ StartResult StartOnce(const std::string& folder, const std::string& program = "t
   return result;
 }
 
-void RunStarts(benchmark::State& state, bool firstStart,
-               const std::string& program = "tovi-chat") {
+void RunStarts(benchmark::State& state, bool firstStart, const std::string& program = "tovi-chat") {
   if (TheDisplay() == nullptr) {
     state.SkipWithError("Xvfb is not available");
     return;

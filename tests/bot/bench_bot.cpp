@@ -93,7 +93,8 @@ void BM_ThousandUsersAtTheBound(benchmark::State& state) {
     long before = ResidentKilobytes();
     ConversationMemory memory(MemoryBounds{});
     // Long answers, so the byte bound (16 KiB a user) is the one that holds.
-    const std::string answer = TypicalAnswer() + TypicalAnswer() + TypicalAnswer() + TypicalAnswer();
+    const std::string answer =
+        TypicalAnswer() + TypicalAnswer() + TypicalAnswer() + TypicalAnswer();
     for (int user = 0; user < 1000; ++user) {
       for (int i = 0; i < 40; ++i)
         memory.Remember("user" + std::to_string(user), {"第" + std::to_string(i) + "句话", answer});

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <ctime>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,11 @@ TEST(BotBridge, KeepsTheLastExchangesPerUserAndClearsThemOnClearScreen) {
   bridge.Answer("user", "five");
   EXPECT_EQ(MessagesOf(server.Requests().back()), (Messages{{"user", "five"}}));
   EXPECT_EQ(bridge.Memory().History("other").size(), 1u);
+
+  // An empty box is answered by the rules too.
+  EXPECT_EQ(bridge.Answer("user", "").answer, AnswerFor("", now));
+  EXPECT_EQ(bridge.Answer("user", " ").answer, AnswerFor(" ", now));
+  EXPECT_EQ(server.Requests().size(), 6u);
 }
 
 TEST(BotBridge, LeavesOutTheThinkingOfReasoningModels) {
@@ -135,6 +141,10 @@ struct FailureCase {
   std::string expectedAnswer;
   const char* inLog;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class BotBridgeFailure : public ::testing::TestWithParam<FailureCase> {};
 
@@ -162,24 +172,40 @@ const std::string kStatus500 = std::string(kErrorStatusAnswer) + "（状态 500�
 INSTANTIATE_TEST_SUITE_P(
     Cases, BotBridgeFailure,
     ::testing::Values(
-        FailureCase{"slow", {200, CompletionJson("late"), "application/json", milliseconds(1500)},
-                    kTimedOutAnswer, "time-out"},
-        FailureCase{"status500", {500, "{\"error\": \"sk-never-shown is overloaded\"}"},
-                    kStatus500, "status 500: {\"error\": \"[key] is overloaded\"}"},
-        FailureCase{"malformed", {200, "{\"choices\": [{\"message\": "}, kNotACompletionAnswer,
+        FailureCase{"slow",
+                    {200, CompletionJson("late"), "application/json", milliseconds(1500)},
+                    kTimedOutAnswer,
+                    "time-out"},
+        FailureCase{"status500",
+                    {500, "{\"error\": \"sk-never-shown is overloaded\"}"},
+                    kStatus500,
+                    "status 500: {\"error\": \"[key] is overloaded\"}"},
+        FailureCase{
+            "malformed", {200, "{\"choices\": [{\"message\": "}, kNotACompletionAnswer, "not JSON"},
+        FailureCase{"html",
+                    {200, "<html>It works!</html>", "text/html"},
+                    kNotACompletionAnswer,
                     "not JSON"},
-        FailureCase{"html", {200, "<html>It works!</html>", "text/html"}, kNotACompletionAnswer,
-                    "not JSON"},
-        FailureCase{"noChoicesList", {200, "{\"object\": \"list\", \"data\": []}"},
-                    kNotACompletionAnswer, "no list of choices"},
-        FailureCase{"emptyChoices", {200, "{\"choices\": []}"}, kNoAnswerAnswer,
+        FailureCase{"noChoicesList",
+                    {200, "{\"object\": \"list\", \"data\": []}"},
+                    kNotACompletionAnswer,
+                    "no list of choices"},
+        FailureCase{"emptyChoices",
+                    {200, "{\"choices\": []}"},
+                    kNoAnswerAnswer,
                     "list of choices is empty"},
-        FailureCase{"nullContent", {200, "{\"choices\": [{\"message\": {\"content\": null}}]}"},
-                    kNoAnswerAnswer, "no content"},
-        FailureCase{"onlyThinking", {200, CompletionJson("<think>cut off")}, kNoAnswerAnswer,
+        FailureCase{"nullContent",
+                    {200, "{\"choices\": [{\"message\": {\"content\": null}}]}"},
+                    kNoAnswerAnswer,
+                    "no content"},
+        FailureCase{"onlyThinking",
+                    {200, CompletionJson("<think>cut off")},
+                    kNoAnswerAnswer,
                     "content is empty"},
-        FailureCase{"onlyEmoji", {200, CompletionJson("\xF0\x9F\x98\x80\xF0\x9F\x91\x8D")},
-                    kNoAnswerAnswer, "nothing the client can show"}),
+        FailureCase{"onlyEmoji",
+                    {200, CompletionJson("\xF0\x9F\x98\x80\xF0\x9F\x91\x8D")},
+                    kNoAnswerAnswer,
+                    "nothing the client can show"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST(BotBridge, AnswersWhenTheServerRefusesTheConnection) {

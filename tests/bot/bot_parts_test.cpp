@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 
 #include "bot/answers.h"
@@ -30,6 +31,10 @@ struct SafeCase {
   std::string shown;  // what the client makes of it
 };
 
+void PrintTo(const SafeCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class ClientSafeAnswerTest : public ::testing::TestWithParam<SafeCase> {};
 
 TEST_P(ClientSafeAnswerTest, TravelsAsTheClientReadsIt) {
@@ -40,20 +45,23 @@ TEST_P(ClientSafeAnswerTest, TravelsAsTheClientReadsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClientSafeAnswerTest,
-    ::testing::Values(
-        SafeCase{"plain", "Hello, 世界", "Hello, 世界", "Hello, 世界"},
-        SafeCase{"percent", "100% sure, %41 stays", "100%25 sure, %2541 stays",
-                 "100% sure, %41 stays"},
-        SafeCase{"quotes", "say \"a\" and \"b\"", "say “a” and “b”", "say “a” and “b”"},
-        SafeCase{"backslash", "C:\\x \\\"", "C:%5Cx %5C“", "C:\\x \\“"},
-        SafeCase{"lineBreaks", "a\nb\r\nc\rd", "a%0Ab%0Ac%0Ad", "a\nb\nc\nd"},
-        SafeCase{"controls", "a\tb\x01" "c\x7F", "a b c ", "a b c "},
-        SafeCase{"emoji", "好\xF0\x9F\x98\x80!\xE2\x9C\x85", "好!", "好!"},
-        // Not in code page 936: a Korean syllable and an Arabic letter.
-        SafeCase{"otherScripts", "a\xEA\xB0\x80\xD8\xA8z", "az", "az"},
-        SafeCase{"notUtf8", "a\xC3(\xFF\xED\xA0\x80z", "a(z", "a(z"},
-        SafeCase{"euroAndDots", "\xE2\x82\xAC \xE2\x80\xA6", "\xE2\x82\xAC \xE2\x80\xA6",
-                 "\xE2\x82\xAC \xE2\x80\xA6"}),
+    ::testing::Values(SafeCase{"plain", "Hello, 世界", "Hello, 世界", "Hello, 世界"},
+                      SafeCase{"percent", "100% sure, %41 stays", "100%25 sure, %2541 stays",
+                               "100% sure, %41 stays"},
+                      SafeCase{"quotes", "say \"a\" and \"b\"", "say “a” and “b”",
+                               "say “a” and “b”"},
+                      SafeCase{"backslash", "C:\\x \\\"", "C:%5Cx %5C“", "C:\\x \\“"},
+                      SafeCase{"lineBreaks", "a\nb\r\nc\rd", "a%0Ab%0Ac%0Ad", "a\nb\nc\nd"},
+                      SafeCase{"controls",
+                               "a\tb\x01"
+                               "c\x7F",
+                               "a b c ", "a b c "},
+                      SafeCase{"emoji", "好\xF0\x9F\x98\x80!\xE2\x9C\x85", "好!", "好!"},
+                      // Not in code page 936: a Korean syllable and an Arabic letter.
+                      SafeCase{"otherScripts", "a\xEA\xB0\x80\xD8\xA8z", "az", "az"},
+                      SafeCase{"notUtf8", "a\xC3(\xFF\xED\xA0\x80z", "a(z", "a(z"},
+                      SafeCase{"euroAndDots", "\xE2\x82\xAC \xE2\x80\xA6",
+                               "\xE2\x82\xAC \xE2\x80\xA6", "\xE2\x82\xAC \xE2\x80\xA6"}),
     [](const ::testing::TestParamInfo<SafeCase>& info) { return std::string(info.param.name); });
 
 TEST(ClientSafeAnswer, CutsALongAnswerAtACharacterWithAnEllipsis) {
@@ -76,15 +84,13 @@ TEST(ChatCompletion, BuildsTheBodyWithTheModelOnlyWhenNamed) {
   nlohmann::json named = nlohmann::json::parse(ChatCompletionBody("llama3.2", messages));
   EXPECT_EQ(named["model"], "llama3.2");
   EXPECT_EQ(named["stream"], false);
-  EXPECT_EQ(named["messages"], nlohmann::json::parse(
-                                   R"([{"role":"system","content":"Be brief."},)"
-                                   R"({"role":"user","content":"\"hi\"\n"}])"));
+  EXPECT_EQ(named["messages"], nlohmann::json::parse(R"([{"role":"system","content":"Be brief."},)"
+                                                     R"({"role":"user","content":"\"hi\"\n"}])"));
   nlohmann::json unnamed = nlohmann::json::parse(ChatCompletionBody("", messages));
   EXPECT_FALSE(unnamed.contains("model"));
   // Bytes that are no UTF-8 do not make the body invalid.
-  EXPECT_FALSE(
-      nlohmann::json::parse(ChatCompletionBody("", {{"user", "a\xFF"}}), nullptr, false)
-          .is_discarded());
+  EXPECT_FALSE(nlohmann::json::parse(ChatCompletionBody("", {{"user", "a\xFF"}}), nullptr, false)
+                   .is_discarded());
 }
 
 struct ReadingCase {
@@ -132,7 +138,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConversationMemory, BoundsExchangesBytesAndUsers) {
   ConversationMemory memory(MemoryBounds{3, 100, 2});
-  for (int i = 1; i <= 5; ++i) memory.Remember("a", {"s" + std::to_string(i), "a"});
+  for (int i = 1; i <= 5; ++i) {
+    std::string sentence = "s";  // appended, not "s" + ..., which trips GCC 12's -Wrestrict
+    sentence += std::to_string(i);
+    memory.Remember("a", {sentence, "a"});
+  }
   std::vector<Exchange> kept = memory.History("a");
   ASSERT_EQ(kept.size(), 3u);
   EXPECT_EQ(kept.front().sentence, "s3");
@@ -184,20 +194,17 @@ TEST_P(UpstreamUrlTest, SplitsTheBaseUrl) {
 
 INSTANTIATE_TEST_SUITE_P(
     Urls, UpstreamUrlTest,
-    ::testing::Values(UrlCase{"http://127.0.0.1:11434/v1", true, "http://127.0.0.1:11434", "/v1"},
-                      UrlCase{"http://127.0.0.1:8080/v1/", true, "http://127.0.0.1:8080", "/v1"},
-                      UrlCase{"https://api.example.com/openai/v1", true, "https://api.example.com",
-                              "/openai/v1"},
-                      UrlCase{"http://localhost:8000", true, "http://localhost:8000", ""},
-                      UrlCase{"http://[::1]:8080/v1", true, "http://[::1]:8080", "/v1"},
-                      UrlCase{"ftp://127.0.0.1/v1", false, "", ""},
-                      UrlCase{"127.0.0.1:11434/v1", false, "", ""},
-                      UrlCase{"http:///v1", false, "", ""},
-                      UrlCase{"http://host:/v1", false, "", ""},
-                      UrlCase{"http://host:0/v1", false, "", ""},
-                      UrlCase{"http://host:65536/v1", false, "", ""},
-                      UrlCase{"http://u:p@host/v1", false, "", ""},
-                      UrlCase{"http://host/v1?key=1", false, "", ""}));
+    ::testing::Values(
+        UrlCase{"http://127.0.0.1:11434/v1", true, "http://127.0.0.1:11434", "/v1"},
+        UrlCase{"http://127.0.0.1:8080/v1/", true, "http://127.0.0.1:8080", "/v1"},
+        UrlCase{"https://api.example.com/openai/v1", true, "https://api.example.com", "/openai/v1"},
+        UrlCase{"http://localhost:8000", true, "http://localhost:8000", ""},
+        UrlCase{"http://[::1]:8080/v1", true, "http://[::1]:8080", "/v1"},
+        UrlCase{"ftp://127.0.0.1/v1", false, "", ""}, UrlCase{"127.0.0.1:11434/v1", false, "", ""},
+        UrlCase{"http:///v1", false, "", ""}, UrlCase{"http://host:/v1", false, "", ""},
+        UrlCase{"http://host:0/v1", false, "", ""}, UrlCase{"http://host:65536/v1", false, "", ""},
+        UrlCase{"http://u:p@host/v1", false, "", ""},
+        UrlCase{"http://host/v1?key=1", false, "", ""}));
 
 TEST(RequestHead, FindsTheEndAndReadsTheParts) {
   const std::string raw =
@@ -228,6 +235,27 @@ TEST(RequestHead, FindsTheEndAndReadsTheParts) {
                           "GET / HTTP/1.1\r\nno colon\r\n\r\n", "\r\n\r\n"}) {
     RequestHead ignored;
     EXPECT_FALSE(ParseRequestHead(bad, ignored)) << bad;
+  }
+}
+
+TEST(RequestHead, ReadsTheRequestLineOfAHeadCutAnywhere) {
+  struct {
+    const char* start;
+    const char* method;
+    const char* path;
+    const char* query;
+  } cases[] = {
+      {"GET /bot?spoken=%E9%95", "GET", "/bot", "spoken=%E9%95"},
+      {"GET /bo", "GET", "/bo", ""},
+      {"GET /bot?a=1 HTTP/1.1\r\nHost: x", "GET", "/bot", "a=1"},
+      {"GE", "GE", "", ""},
+  };
+  for (const auto& c : cases) {
+    RequestHead head;
+    ReadRequestLine(c.start, head);
+    EXPECT_EQ(head.method, c.method) << c.start;
+    EXPECT_EQ(head.path, c.path) << c.start;
+    EXPECT_EQ(head.query, c.query) << c.start;
   }
 }
 

@@ -98,9 +98,10 @@ TEST_F(BotServiceTest, BridgesToAModelAndNeverLogsTheKey) {
     }
     return reply;
   }));
-  RunningBot bot(cache_, FreePort(),
-                 {"--upstream", model.BaseUrl(), "--model", "tiny", "--timeout", "0.5", "--verbose"},
-                 {"TOVI_BOT_API_KEY=" + key});
+  RunningBot bot(
+      cache_, FreePort(),
+      {"--upstream", model.BaseUrl(), "--model", "tiny", "--timeout", "0.5", "--verbose"},
+      {"TOVI_BOT_API_KEY=" + key});
   ASSERT_NE(bot.Banner().find("listening"), std::string::npos) << bot.Banner();
 
   EXPECT_NE(bot.Ask("%68%69").find("\"text\": \"模型说：“你好”，100%25！\""), std::string::npos);
@@ -119,6 +120,32 @@ TEST_F(BotServiceTest, BridgesToAModelAndNeverLogsTheKey) {
   EXPECT_NE(log.find("GET /bot?appid=tovi&userid=user&spoken=%68%69"), std::string::npos) << log;
   EXPECT_NE(log.find("upstream status 401"), std::string::npos) << log;
   EXPECT_NE(log.find("time-out"), std::string::npos) << log;
+}
+
+TEST(BotCommandLine, RefusesAKeyThatWouldBreakItsHeaderLine) {
+  ProgramRun run =
+      RunProgram(TestProgramDirectory() + "/tovi-bot", {"--upstream", "http://127.0.0.1:1/v1"}, "/",
+                 {"TOVI_BOT_API_KEY=sk-1\r\nX-Injected: 1"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("control character"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("sk-1"), std::string::npos) << run.err;
+}
+
+// A sentence too long for the bot to read still gets a readable answer; one
+// within the bound gets the ordinary one. The client sends the URL twice,
+// once more as the Referer.
+TEST_F(BotServiceTest, AnswersASentenceTooLongToReadWithASentenceThatSaysSo) {
+  RunningBot bot(cache_, FreePort());
+  ASSERT_NE(bot.Banner().find("listening"), std::string::npos) << bot.Banner();
+  std::string longer;
+  for (int i = 0; i < 4000; ++i) longer += "%E9%95%BF";  // 长, 36,000 bytes escaped
+  std::string reply = bot.Ask(longer);
+  EXPECT_NE(reply.find("这句话太长了"), std::string::npos) << reply.substr(0, 200);
+  std::string within;
+  for (int i = 0; i < 3000; ++i) within += "%E9%95%BF";  // 27,000 bytes escaped
+  EXPECT_NE(bot.Ask(within).find("我听到你说：长长长"), std::string::npos);
+  EXPECT_NE(bot.Ask("%68%69").find("Hello! I am Tovi."), std::string::npos);
+  EXPECT_EQ(bot.Stop(), 0);
 }
 
 TEST(BotCommandLine, RejectsABadPort) {

@@ -44,8 +44,8 @@ bool FakeModelServer::Start(Responder responder, bool https) {
     std::string error;
     if (impl_->folder.empty() || !MakeSelfSignedCertificate(files, 2, error)) return false;
     certificatePath_ = files.certificatePath;
-    impl_->server = std::make_unique<httplib::SSLServer>(files.certificatePath.c_str(),
-                                                         files.keyPath.c_str());
+    impl_->server =
+        std::make_unique<httplib::SSLServer>(files.certificatePath.c_str(), files.keyPath.c_str());
   } else {
     impl_->server = std::make_unique<httplib::Server>();
   }

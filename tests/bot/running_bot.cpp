@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +16,7 @@
 #include "web/http_request.h"
 
 RunningBot::RunningBot(const std::string& cache, int port, const std::vector<std::string>& args,
-                       const std::vector<std::string>& environment)
+                       const std::vector<std::string>& environment, int descriptorLimit)
     : port_(port) {
   int fds[2];
   if (pipe(fds) != 0) return;
@@ -28,6 +29,10 @@ RunningBot::RunningBot(const std::string& cache, int port, const std::vector<std
     dup2(fds[1], 2);
     close(fds[0]);
     setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    if (descriptorLimit > 0) {
+      rlimit limit{static_cast<rlim_t>(descriptorLimit), static_cast<rlim_t>(descriptorLimit)};
+      setrlimit(RLIMIT_NOFILE, &limit);
+    }
     for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
     std::vector<char*> pointers;
     for (std::string& a : argv) pointers.push_back(a.data());
@@ -51,7 +56,8 @@ int RunningBot::Stop() {
   kill(pid_, SIGTERM);
   for (int i = 0; i < 250; ++i) {
     int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (waitpid(pid_, &status, WNOHANG) == pid_)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   kill(pid_, SIGKILL);

@@ -13,8 +13,10 @@ class RunningBot {
  public:
   // Starts tovi-bot --port `port` with `args`, and `environment` entries
   // ("NAME=value") set; waits for its first line.
+  // A `descriptorLimit` above 0 lowers the bot's limit of open files.
   RunningBot(const std::string& cache, int port, const std::vector<std::string>& args = {},
-             const std::vector<std::string>& environment = {});
+             const std::vector<std::string>& environment = {}, int descriptorLimit = 0);
+  pid_t Pid() const { return pid_; }
   ~RunningBot();
   // SIGTERM, then the exit status (-1 when it had to be killed).
   int Stop();

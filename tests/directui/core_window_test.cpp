@@ -1,7 +1,6 @@
 // The library's window and object core in a real window under SDL's offscreen
 // driver: size messages, the caption bar, user values, default handling,
 // scroll bars, and refusal of bad handles and forged messages.
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,8 +8,12 @@
 #include <vector>
 
 #include "directui/include/exdui_export.h"
-#include "directui/testing.h"
-#include "directui/theme.h"
+#include "directui/core/handles.h"
+#include "directui/core/testing.h"
+#include "directui/core/theme.h"
+#include "tests/support/failure_screenshot.h"
+#include "tests/support/offscreen_window.h"
+#include "tests/support/pixels.h"
 
 namespace {
 
@@ -52,23 +55,31 @@ int Count(HEXHANDLE obj, int32_t msg) {
 
 class CoreWindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-  }
+  static void SetUpTestSuite() { test_shell::UseOffscreenDisplay(); }
 
   void SetUp() override {
     g_received.clear();
-    ASSERT_NE(Ex_Init(0, 0x800902, 0, nullptr, nullptr, 0, nullptr, 0), 0);
-    wnd_ = Ex_WndCreate(0, nullptr, u"core", 0, 0, 600, 500, 0, 0);
+    const test_shell::OffscreenWindow w =
+        test_shell::OpenOffscreenWindow(u"core", 600, 500, test_shell::kClientBindStyle, Records);
+    wnd_ = w.wnd;
+    dui_ = w.dui;
     ASSERT_NE(wnd_, 0);
-    dui_ = Ex_DUIBindWindowEx(wnd_, 0, 0x30D07, 0, Records);
     ASSERT_NE(dui_, 0);
-    Ex_DUISetLong(dui_, EXWL_BACKGROUNDCOLOR, static_cast<intptr_t>(0xFFFFFFFF));
     Ex_ObjSetColor(Ex_ObjGetFromID(dui_, EXOBJ_CAPTION_ID), 0, 0xFF0088FF, 1);
   }
 
-  void TearDown() override { Ex_UnInit(); }
+  void TearDown() override {
+    test_shell::SaveScreenshotIfFailed("core", Screen());
+    Ex_UnInit();
+  }
+
+  // What the window shows, after every pending paint.
+  test_shell::PixelView Screen() {
+    test_shell::PixelView view;
+    exdui::FlushForTesting(dui_);
+    view.pixels = exdui::BackBufferPixels(dui_, &view.width, &view.height, &view.stride);
+    return view;
+  }
 
   HEXHANDLE Static(int x, int y, int w, int h, HEXHANDLE parent, ExMsgProc proc,
                    uint32_t style = EXOS_VISIBLE) {
@@ -78,12 +89,7 @@ class CoreWindowTest : public ::testing::Test {
 
   // The colour shown at (x, y) as 0xRRGGBB.
   uint32_t Pixel(int x, int y) {
-    exdui::FlushForTesting(dui_);
-    cairo_surface_t* surface = exdui::BackBufferOf(dui_);
-    cairo_surface_flush(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    return *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
+    return Screen().Word(x, y) & 0xFFFFFF;
   }
 
   HEXHANDLE wnd_ = 0;
@@ -139,6 +145,48 @@ TEST_F(CoreWindowTest, AHandlersOwnPaintSurvivesTheDefaultHandlingAndChildrenAre
   EXPECT_EQ(Pixel(250, 250), 0xFFFFFFu);  // the child is clipped to its parent
 }
 
+// Paints a red band 50 pixels below where the view starts and a green band
+// at the very bottom of an object 6,000,000 pixels tall.
+constexpr int32_t kTallHeight = 6000000, kTallView = 388;
+intptr_t PaintsNearTheBottom(HEXHANDLE hWnd, HEXHANDLE hObj, int32_t msg, intptr_t wParam,
+                             intptr_t lParam, intptr_t*) {
+  if (msg == EXM_PAINT) {
+    ExPaintStruct ps{};
+    if (Ex_ObjBeginPaint(hObj, &ps)) {
+      const float top = float(kTallHeight - kTallView);
+      HEXHANDLE brush = _brush_create(0xFFFF0000);
+      _canvas_fillroundedrect(ps.hCanvas, brush, 50, top + 50, 250, top + 100, 5, 5);
+      _brush_setcolor(brush, 0xFF00FF00);
+      _canvas_fillrect(ps.hCanvas, brush, 0, float(kTallHeight - 20), 300, float(kTallHeight));
+      _brush_destroy(brush);
+      Ex_ObjEndPaint(hObj, &ps);
+    }
+  }
+  return Ex_ObjDefProc(hWnd, hObj, msg, wParam, lParam);
+}
+
+TEST_F(CoreWindowTest, AnObjectMillionsOfPixelsTallIsDrawnWhereItIsScrolledTo) {
+  const HEXHANDLE frame = Static(10, 42, 580, kTallView, dui_, nullptr);
+  const HEXHANDLE content =
+      Static(0, -(kTallHeight - kTallView), 580, kTallHeight, frame, PaintsNearTheBottom);
+  ASSERT_NE(content, 0);
+  Ex_ObjSetColor(content, 0, 0xFFFFFF00, 1);  // yellow behind the bands
+  Ex_DUIShowWindow(dui_, 5, 0, 0, 0);
+  Ex_WndDispatchPending();
+  RECT rc{};
+  Ex_ObjGetClientRect(content, &rc);
+  EXPECT_EQ(rc.bottom, kTallHeight) << "the object kept its height";
+  EXPECT_EQ(Pixel(150, 42 + 75), 0xFF0000u) << "the red band";
+  EXPECT_EQ(Pixel(150, 42 + 40), 0xFFFF00u) << "the background above it";
+  EXPECT_EQ(Pixel(400, 42 + 200), 0xFFFF00u) << "the background";
+  EXPECT_EQ(Pixel(150, 42 + kTallView - 10), 0x00FF00u) << "the green band at the bottom";
+  EXPECT_EQ(Pixel(150, 42 + kTallView + 5), 0xFFFFFFu) << "nothing below the frame";
+  // The same through the paint message a client sends itself.
+  Ex_ObjSendMessage(content, EXM_PAINT, 0, 0);
+  EXPECT_EQ(Pixel(150, 42 + 75), 0xFF0000u);
+  EXPECT_EQ(Pixel(150, 42 + kTallView - 10), 0x00FF00u);
+}
+
 TEST_F(CoreWindowTest, ScrollInfoRoundTripsAndPositionsAreClamped) {
   const HEXHANDLE frame = Static(10, 42, 580, 388, dui_, Records, 0x50000000);
   EXPECT_NE(Ex_ObjScrollGetControl(frame, 1), 0);
@@ -179,6 +227,23 @@ TEST_F(CoreWindowTest, BadHandlesAndForgedRecordsAreRefused) {
   EXPECT_EQ(Ex_ObjSendMessage(obj, EXM_IME_COMPOSITION, 1234, 0), 0);
   EXPECT_EQ(Ex_ObjDefProc(wnd_, obj, EXM_IME_COMPOSITION, 1234, 0), 0);
   EXPECT_EQ(Count(obj, EXM_IME_COMPOSITION), 0);
+}
+
+// Ex_UnInit retires every window, binding and object handle it gave out.
+TEST_F(CoreWindowTest, UnInitRetiresEveryWindowAndObjectHandle) {
+  using exdui::HandleCount;
+  using exdui::HandleKind;
+  const HEXHANDLE parent = Static(10, 60, 100, 100, dui_, nullptr);
+  ASSERT_NE(Static(5, 5, 20, 20, parent, nullptr), 0);
+  EXPECT_EQ(HandleCount(HandleKind::Window), 1);
+  EXPECT_EQ(HandleCount(HandleKind::Dui), 1);
+  EXPECT_GE(HandleCount(HandleKind::Object), 3);  // the caption, its buttons, the two above
+  Ex_UnInit();
+  EXPECT_EQ(HandleCount(HandleKind::Window), 0);
+  EXPECT_EQ(HandleCount(HandleKind::Dui), 0);
+  EXPECT_EQ(HandleCount(HandleKind::Object), 0);
+  EXPECT_EQ(Ex_ObjGetLong(parent, EXOL_USERDATA), 0);
+  ASSERT_NE(Ex_Init(0, 0x800902, 0, nullptr, nullptr, 0, nullptr, 0), 0);  // for TearDown
 }
 
 TEST(Theme, PackagesThatAreNotSoundGiveTheBuiltInTheme) {

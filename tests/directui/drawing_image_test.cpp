@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "directui/image.h"
+#include "directui/core/picture_header.h"
 #include "directui/include/exdui_export.h"
 #include "tests/directui/drawing_support.h"
 
@@ -41,6 +41,27 @@ TEST(ImageDecode, PngAndJpegGiveTheirSizeAndColours) {
     EXPECT_EQ(_img_destroy(image), 1);
     EXPECT_EQ(_img_getsize(image, &w, &h), 0) << "a destroyed image is stale";
   }
+}
+
+// The tests' own PNG writer against the library's decoder: a picture larger
+// than one stored block, every pixel telling where it is.
+TEST(ImageDecode, ThePngWriterOfTheTestsRoundTripsExactly) {
+  constexpr int32_t kW = 200, kH = 120;  // 96,120 bytes of rows: two stored blocks
+  auto colourAt = [](int32_t x, int32_t y) {
+    return 0xFF000000u | uint32_t(x) << 16 | uint32_t(y) << 8 | uint32_t((x + y) & 0xFF);
+  };
+  const Bytes png = test_shell::PicturePng(kW, kH, colourAt);
+  HEXHANDLE image = 0;
+  ASSERT_EQ(_img_createfrommemory(png.data(), intptr_t(png.size()), &image), 1);
+  Surface surface(kW, kH);
+  const HEXHANDLE brush = _brush_createfromimg(image);
+  _canvas_fillrect(surface.canvas(), brush, 0, 0, kW, kH);
+  for (const auto& [x, y] : {std::pair{0, 0}, {199, 0}, {0, 119}, {199, 119}, {123, 77}, {64, 100}}) {
+    EXPECT_TRUE(Near(surface.At(x, y), colourAt(x, y), 0))
+        << x << "," << y << ": " << drawing_test::Describe(surface.At(x, y));
+  }
+  _brush_destroy(brush);
+  _img_destroy(image);
 }
 
 TEST(ImageDecode, TranslucentPngIsPremultiplied) {
@@ -209,23 +230,8 @@ TEST(ImageHeader, ReadsTheDimensionsOfBothFormats) {
 
 TEST(ImageScale, MakesASmoothCopyOfTheNewSize) {
   // Black left half, white right half: scaled up, the border is a ramp.
-  cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4, 4);
-  cairo_t* cr = cairo_create(picture);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_rectangle(cr, 0, 0, 2, 4);
-  cairo_fill(cr);
-  cairo_destroy(cr);
-  Bytes png;
-  cairo_surface_write_to_png_stream(
-      picture,
-      [](void* out, const unsigned char* data, unsigned int n) {
-        static_cast<Bytes*>(out)->insert(static_cast<Bytes*>(out)->end(), data, data + n);
-        return CAIRO_STATUS_SUCCESS;
-      },
-      &png);
-  cairo_surface_destroy(picture);
+  const Bytes png = test_shell::PicturePng(
+      4, 4, [](int32_t x, int32_t) { return x < 2 ? 0xFF000000u : 0xFFFFFFFFu; });
   HEXHANDLE image = 0, scaled = 0;
   ASSERT_EQ(_img_createfrommemory(png.data(), intptr_t(png.size()), &image), 1);
   ASSERT_EQ(_img_scale(image, 40, 8, &scaled), 1);

@@ -1,7 +1,6 @@
 // The "Edit" class in the real library, driven by synthetic SDL events under
 // SDL's offscreen video driver, checked by its messages, its text and pixels.
 #include <SDL.h>
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,10 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "directui/edit_utf.h"
+#include "directui/core/utf.h"
 #include "directui/include/exdui_export.h"
-#include "directui/testing.h"
-#include "directui/window.h"
+#include "directui/core/testing.h"
+#include "directui/core/window.h"
+#include "directui/backend/sdl/sdl_window.h"
+#include "tests/support/failure_screenshot.h"
+#include "tests/support/offscreen_window.h"
+#include "tests/support/pixels.h"
 
 namespace exdui {
 namespace {
@@ -27,12 +30,27 @@ struct Received {
   int32_t textLength;  // the box's text length when the handler got the message
 };
 std::vector<Received> g_received;
+// Text typed, from inside the handler, when the character 'a' arrives: the
+// handler then runs a nested loop, as the client's conversation turn does.
+const char* g_typedInsideHandler = nullptr;
+
+void PushText(const char* utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::strncpy(e.text.text, utf8, sizeof(e.text.text) - 1);
+  SDL_PushEvent(&e);
+}
 
 // Like the client's input handler: outline and white fill on 20, records
 // 258 and 20, returns 0 for everything.
 intptr_t OnInput(HEXHANDLE, HEXHANDLE hObj, int32_t msg, intptr_t wParam, intptr_t, intptr_t*) {
   if (msg == EXM_CHAR || msg == EXM_ERASEBKGND)
     g_received.push_back({msg, wParam, Ex_ObjGetTextLength(hObj)});
+  if (msg == EXM_CHAR && wParam == u'a' && g_typedInsideHandler != nullptr) {
+    PushText(g_typedInsideHandler);
+    g_typedInsideHandler = nullptr;
+    for (int i = 0; i < 5; ++i) Ex_WndDispatchPending();
+  }
   if (msg == EXM_ERASEBKGND) {
     RECT rc{};
     Ex_ObjGetClientRect(hObj, &rc);
@@ -54,46 +72,40 @@ intptr_t CallsDefault(HEXHANDLE hWnd, HEXHANDLE hObj, int32_t msg, intptr_t wPar
 
 class EditClassTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    // A plain software frame buffer: SDL would otherwise go through a GL
-    // renderer, which is slow here and keeps allocations of unloaded drivers.
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-  }
+  static void SetUpTestSuite() { test_shell::UseOffscreenDisplay(); }
 
   void SetUp() override {
     g_received.clear();
-    ASSERT_NE(Ex_Init(0, 0x800902, 0, nullptr, nullptr, 0, nullptr, 0), 0);
-    hWnd_ = Ex_WndCreate(0, nullptr, u"edit", 0, 0, 600, 500, 0, 0);
+    const test_shell::OffscreenWindow opened =
+        test_shell::OpenOffscreenWindow(u"edit", 600, 500, test_shell::kClientBindStyle, nullptr);
+    hWnd_ = opened.wnd;
+    dui_ = opened.dui;
     ASSERT_NE(hWnd_, 0);
-    dui_ = Ex_DUIBindWindowEx(hWnd_, 0, 0x30D07, 0, nullptr);
     ASSERT_NE(dui_, 0);
-    Ex_DUISetLong(dui_, EXWL_BACKGROUNDCOLOR, 0xFFFFFFFF);
     box_ = Ex_ObjCreateEx(0xC8000000, u"Edit", nullptr, static_cast<uint32_t>(-1), kBoxX, kBoxY,
                           kBoxW, kBoxH, dui_, 1000, 0x24, 0, 0, OnInput);
     ASSERT_NE(box_, 0);
     Ex_DUIShowWindow(dui_, 5, 0, 0, 0);
     Window* w = WindowFromDui(dui_);
     ASSERT_NE(w, nullptr);
-    sdlId_ = w->sdlId;
+    sdlId_ = SdlWindowId(w->native);
     Pump();
   }
 
   void TearDown() override {
-    if (HasFailure() && dui_ != 0) {
-      FlushForTesting(dui_);
-      if (cairo_surface_t* s = BackBufferOf(dui_)) {
-        std::string name = std::string("edit_class_") +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
-        cairo_surface_write_to_png(s, name.c_str());
-      }
-    }
+    g_typedInsideHandler = nullptr;
+    if (dui_ != 0) test_shell::SaveScreenshotIfFailed("edit_class", Screen());
     Ex_UnInit();
   }
 
-  void Pump() {
-    for (int i = 0; i < 20 && Ex_WndDispatchPending() > 0; ++i) {
-    }
+  void Pump() { test_shell::PumpMessages(); }
+
+  // What the window shows, after every pending paint.
+  test_shell::PixelView Screen() {
+    test_shell::PixelView view;
+    FlushForTesting(dui_);
+    view.pixels = BackBufferPixels(dui_, &view.width, &view.height, &view.stride);
+    return view;
   }
 
   void Type(const char* utf8) {
@@ -172,16 +184,12 @@ class EditClassTest : public ::testing::Test {
   // Pixels of the shown window in [x0, x1) x [y0, y1) matching `test`.
   template <class Test>
   int CountPixels(int x0, int y0, int x1, int y1, Test test) {
-    FlushForTesting(dui_);
-    cairo_surface_t* s = BackBufferOf(dui_);
-    if (s == nullptr) return -1;
-    cairo_surface_flush(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    int stride = cairo_image_surface_get_stride(s);
+    const test_shell::PixelView screen = Screen();
+    if (screen.empty()) return -1;
     int n = 0;
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) {
-        uint32_t p = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+        const uint32_t p = screen.Word(x, y);
         n += test((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
       }
     return n;
@@ -274,6 +282,46 @@ TEST_F(EditClassTest, EditingKeys) {
     if (r.msg == EXM_CHAR) {
       EXPECT_GE(r.wParam, 0x20);
     }
+}
+
+// One text event delivers its characters one by one; a handler that runs a
+// nested loop in between (and so takes more text events) must not change
+// what the rest of the first event delivers.
+TEST_F(EditClassTest, TextEventSurvivesANestedLoopInTheHandler) {
+  g_typedInsideHandler = "xyz";
+  Type("abc");
+  EXPECT_EQ(g_typedInsideHandler, nullptr) << "the handler never ran its nested loop";
+  // 'a' goes in after its handler returns, so the nested text comes first.
+  EXPECT_EQ(Utf8(), "xyzabc");
+}
+
+TEST_F(EditClassTest, CtrlArrowsMoveByWord) {
+  struct Row {
+    const char* name;
+    std::vector<std::pair<SDL_Keycode, uint16_t>> keys;
+    const char* expected;  // after typing "X"
+  };
+  const Row rows[] = {
+      {"ctrl left from the end", {{SDLK_LEFT, KMOD_LCTRL}}, "hello big Xworld"},
+      {"ctrl left twice", {{SDLK_LEFT, KMOD_LCTRL}, {SDLK_LEFT, KMOD_RCTRL}}, "hello Xbig world"},
+      {"ctrl right from home", {{SDLK_HOME, 0}, {SDLK_RIGHT, KMOD_LCTRL}}, "hello Xbig world"},
+      {"ctrl right twice",
+       {{SDLK_HOME, 0}, {SDLK_RIGHT, KMOD_LCTRL}, {SDLK_RIGHT, KMOD_LCTRL}},
+       "hello big Xworld"},
+      {"ctrl right at the end stays", {{SDLK_RIGHT, KMOD_LCTRL}}, "hello big worldX"},
+      {"ctrl shift left selects the word", {{SDLK_LEFT, KMOD_LCTRL | KMOD_LSHIFT}}, "hello big X"},
+      {"ctrl shift right selects word and blank",
+       {{SDLK_HOME, 0}, {SDLK_RIGHT, KMOD_LCTRL | KMOD_LSHIFT}},
+       "Xbig world"},
+  };
+  for (const Row& row : rows) {
+    Key(SDLK_a, KMOD_CTRL);
+    Key(SDLK_BACKSPACE);
+    Type("hello big world");
+    for (const auto& [key, mods] : row.keys) Key(key, mods);
+    Type("X");
+    EXPECT_EQ(Utf8(), row.expected) << row.name;
+  }
 }
 
 TEST_F(EditClassTest, ClipboardCopyCutPaste) {

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "platform/codepage.h"
 #include "text/text.h"
 
 namespace {
@@ -31,10 +32,20 @@ std::string AnyNonZeroByte(std::mt19937& random) {
 }
 
 std::string MixedUtf8(std::mt19937& random) {
-  static const char* const kPieces[] = {
-      "a", " ", "\xE4\xBD\xA0", "\xE5\xA5\xBD", "\xF0\x9F\x98\x80",  // 你, 好, an emoji
-      "\xC3\xA9", "\xE4\xBD", "\x80", "\xBF\xBF", "\xF4\x90\x80\x80",  // cut, stray, too high
-      "\xED\xA0\x80", "\xC0\xAF", "%", "\"text\": \""};
+  static const char* const kPieces[] = {"a",
+                                        " ",
+                                        "\xE4\xBD\xA0",
+                                        "\xE5\xA5\xBD",
+                                        "\xF0\x9F\x98\x80",  // 你, 好, an emoji
+                                        "\xC3\xA9",
+                                        "\xE4\xBD",
+                                        "\x80",
+                                        "\xBF\xBF",
+                                        "\xF4\x90\x80\x80",  // cut, stray, too high
+                                        "\xED\xA0\x80",
+                                        "\xC0\xAF",
+                                        "%",
+                                        "\"text\": \""};
   std::uniform_int_distribution<size_t> pick(0, std::size(kPieces) - 1);
   return kPieces[pick(random)];
 }
@@ -76,5 +87,42 @@ INSTANTIATE_TEST_SUITE_P(Texts, LongRecodeTest,
                                            Alphabet{"MixedUtf8", MixedUtf8},
                                            Alphabet{"ContinuationRuns", ContinuationRuns}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Runs of ASCII of every length between double-byte characters and bad
+// bytes: converting the whole text gives the units of converting it one
+// character at a time, however the runs fall on 8-byte boundaries.
+TEST(GbkToWide, WholeTextMatchesCharacterByCharacter) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> run(0, 30), ascii(0x20, 0x7E), kind(0, 9);
+  std::string text;
+  while (text.size() < 20000) {
+    for (int i = run(random); i > 0; --i) text.push_back(static_cast<char>(ascii(random)));
+    int k = kind(random);
+    text += k == 0   ? std::string("\x80")
+            : k == 1 ? std::string("\xFF")
+            : k == 2 ? std::string("\xB0")
+                     : GbkChinese(random);
+  }
+  auto convert = [](const char* bytes, size_t length) {
+    std::u16string units(length, u'\0');
+    int count =
+        MultiByteToWideChar(936, 0, bytes, static_cast<int>(length),
+                            reinterpret_cast<WCHAR*>(units.data()), static_cast<int>(units.size()));
+    units.resize(static_cast<size_t>(count > 0 ? count : 0));
+    return units;
+  };
+  std::u16string whole = convert(text.data(), text.size());
+  std::u16string pieces;
+  for (size_t i = 0; i < text.size();) {
+    auto b = static_cast<uint8_t>(text[i]);
+    auto next = i + 1 < text.size() ? static_cast<uint8_t>(text[i + 1]) : 0;
+    bool pair = b >= 0x81 && b <= 0xFE && i + 1 < text.size() && next >= 0x40 && next != 0x7F &&
+                next != 0xFF;
+    size_t length = pair ? 2 : 1;
+    pieces += convert(text.data() + i, length);
+    i += length;
+  }
+  EXPECT_EQ(whole, pieces);
+}
 
 }  // namespace

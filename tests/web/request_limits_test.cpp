@@ -94,9 +94,9 @@ TEST_P(RequestLimitsTest, FaultEndsWithinItsBoundAndTheNextRequestIsAnswered) {
   LocalHttpServer server(secure);
   Serve(server.server(), testCase.fault);
   server.Start();
-  ScopedLimits limits({.wholeRequestMs = kShortWholeMs, .connectMs = kShortConnectMs,
-                       .bodyCapBytes = kSmallCap},
-                      kLongTransferMs);
+  ScopedLimits limits(
+      {.wholeRequestMs = kShortWholeMs, .connectMs = kShortConnectMs, .bodyCapBytes = kSmallCap},
+      kLongTransferMs);
 
   Text headers;
   auto start = steady_clock::now();
@@ -114,17 +114,16 @@ TEST_P(RequestLimitsTest, FaultEndsWithinItsBoundAndTheNextRequestIsAnswered) {
 
 INSTANTIATE_TEST_SUITE_P(
     HttpAndHttps, RequestLimitsTest,
-    ::testing::Combine(
-        ::testing::Values(false, true),
-        ::testing::Values(
-            // Bytes keep coming, so only the whole request's deadline ends it.
-            FaultCase{"TrickledBodyEndsAtTheDeadline", Fault::TrickledBody, 0, kShortWholeMs},
-            FaultCase{"EndlessBodyEndsAtTheCap", Fault::EndlessBody, 0, 0},
-            FaultCase{"BodyAtTheCapIsKeptWhole", Fault::BodyAtCap, kSmallCap, 0},
-            FaultCase{"BodyOneBytePastTheCapIsDropped", Fault::BodyPastCap, 0, 0})),
+    ::testing::Combine(::testing::Values(false, true),
+                       ::testing::Values(
+                           // Bytes keep coming, so only the whole request's deadline ends it.
+                           FaultCase{"TrickledBodyEndsAtTheDeadline", Fault::TrickledBody, 0,
+                                     kShortWholeMs},
+                           FaultCase{"EndlessBodyEndsAtTheCap", Fault::EndlessBody, 0, 0},
+                           FaultCase{"BodyAtTheCapIsKeptWhole", Fault::BodyAtCap, kSmallCap, 0},
+                           FaultCase{"BodyOneBytePastTheCapIsDropped", Fault::BodyPastCap, 0, 0})),
     [](const auto& info) {
-      return std::string(std::get<0>(info.param) ? "Https" : "Http") +
-             std::get<1>(info.param).name;
+      return std::string(std::get<0>(info.param) ? "Https" : "Http") + std::get<1>(info.param).name;
     });
 
 // Faults below HTTP, from a raw TCP server: for a secure URL the TLS
@@ -165,8 +164,8 @@ TEST_P(RawFaultTest, FaultEndsWithinItsBound) {
   const RawFaultCase& testCase = GetParam();
   RawServer server(testCase.handler);
   ScopedLimits limits({.wholeRequestMs = 60000, .connectMs = kShortConnectMs}, kShortTransferMs);
-  std::string url = std::string(testCase.secure ? "https" : "http") + "://127.0.0.1:" +
-                    std::to_string(server.port()) + "/bot";
+  std::string url = std::string(testCase.secure ? "https" : "http") +
+                    "://127.0.0.1:" + std::to_string(server.port()) + "/bot";
   auto start = steady_clock::now();
   Bytes body = HttpRequest(url);
   auto elapsed = steady_clock::now() - start;
@@ -175,21 +174,20 @@ TEST_P(RawFaultTest, FaultEndsWithinItsBound) {
   EXPECT_GE(elapsed, milliseconds(testCase.atLeastMs - kEarlyMs));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BelowHttp, RawFaultTest,
-    ::testing::Values(
-        // Connected, then nothing: the layer's limit on the whole transfer.
-        RawFaultCase{"SilentHttpEndsAtTheTransferLimit", false, StaySilent, kShortTransferMs,
-                     kShortTransferMs},
-        // No handshake: the connect time-out, which covers TLS.
-        RawFaultCase{"SilentHttpsEndsAtTheConnectTimeout", true, StaySilent, kShortConnectMs,
-                     kShortConnectMs},
-        // Header lines a little at a time never count as silence.
-        RawFaultCase{"TrickledHeadersEndAtTheTransferLimit", false, TrickleHeaders,
-                     kShortTransferMs, kShortTransferMs},
-        RawFaultCase{"ResetHttpEndsAtOnce", false, Reset, 0, 0},
-        RawFaultCase{"ResetHttpsEndsAtOnce", true, Reset, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BelowHttp, RawFaultTest,
+                         ::testing::Values(
+                             // Connected, then nothing: the layer's limit on the whole transfer.
+                             RawFaultCase{"SilentHttpEndsAtTheTransferLimit", false, StaySilent,
+                                          kShortTransferMs, kShortTransferMs},
+                             // No handshake: the connect time-out, which covers TLS.
+                             RawFaultCase{"SilentHttpsEndsAtTheConnectTimeout", true, StaySilent,
+                                          kShortConnectMs, kShortConnectMs},
+                             // Header lines a little at a time never count as silence.
+                             RawFaultCase{"TrickledHeadersEndAtTheTransferLimit", false,
+                                          TrickleHeaders, kShortTransferMs, kShortTransferMs},
+                             RawFaultCase{"ResetHttpEndsAtOnce", false, Reset, 0, 0},
+                             RawFaultCase{"ResetHttpsEndsAtOnce", true, Reset, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The usual limits are the ones the README states.
 TEST(RequestLimits, DefaultsAreThirtySecondsTenToConnectAndSixtyFourMebibytes) {
