@@ -435,13 +435,19 @@ def scenario(run, port):
 
     # "清屏" typed in Chinese: the transcript empties and the bot's answer is
     # the only bubble left.
-    run.x("key", "ctrl+a")
-    run.x("key", "BackSpace")
-    run.x("type", "--delay", "60", "清屏")
-    run.x("key", "Return")
+    # The keyboard focus is set again after the resize, and the keys are sent
+    # again when a busy machine lost them (nothing changed on the screen).
     cleared = lambda i: (i.count(OWN_BUBBLE, x + 10, y + 42, x + 790, y + 530) == 0 and
                          i.count(OTHER_BUBBLE, x + 60, y + 42, x + 400, y + 530) > 400)
-    img = run.wait_for("after-clear", cleared)
+    for attempt in range(3):
+        run.x("windowfocus", "--sync", wid)
+        run.x("key", "ctrl+a")
+        run.x("key", "BackSpace")
+        run.x("type", "--delay", "60", "清屏")
+        run.x("key", "Return")
+        img = run.wait_for("after-clear", cleared)
+        if cleared(img):
+            break
     run.check("清屏 empties the transcript, the answer the only bubble", cleared(img))
     run.check("client still running", run.client.poll() is None)
 

@@ -1,8 +1,6 @@
 # Tests of the library's drawing: canvas, brushes, matrices, pictures, fonts
 # and text, on Cairo image surfaces through the same canvas the library's
 # paint pipeline uses.
-pkg_check_modules(DRAWING_SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
-pkg_check_modules(DRAWING_CAIRO REQUIRED IMPORTED_TARGET cairo)
 
 add_executable(directui_drawing_test
   ${CMAKE_CURRENT_LIST_DIR}/drawing_support.cpp
@@ -13,7 +11,7 @@ add_executable(directui_drawing_test
   ${CMAKE_CURRENT_LIST_DIR}/drawing_tall_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drawing_robustness_test.cpp)
 target_link_libraries(directui_drawing_test PRIVATE directui_static test_shell
-                      PkgConfig::DRAWING_SDL2_IMAGE GTest::gtest_main)
+                      PkgConfig::SDL2_IMAGE GTest::gtest_main)
 tovi_gtest(directui_drawing_test)
 
 # The picture decoder's fuzz target: its corpus replayed by a plain runner in
