@@ -1,5 +1,5 @@
-// How the edit box lays out, scrolls and draws its one line: the part of the
-// box that needs a canvas and text layout but no window or object.
+// How the edit box scrolls, hit-tests and draws its one line (laid out in
+// pieces by edit_line.h): the part of the box that needs a canvas but no window.
 #pragma once
 
 #include <cstdint>
