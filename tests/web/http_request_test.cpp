@@ -475,4 +475,11 @@ TEST_P(LargeRequestHeadTest, FourHundredKibibyteHeadArrivesWhole) {
   EXPECT_TRUE(received.starts_with("GET " + path + " HTTP/1.1\r\n"));
   EXPECT_TRUE(received.find("\r\nReferer: " + url + "\r\n") != std::string::npos);
   EXPECT_TRUE(received.ends_with("\r\n\r\n"));
+
+  // The kept handle serves a small request next, as usual.
+  std::string origin = std::string(secure ? "https" : "http") + "://127.0.0.1:" +
+                       std::to_string(server.port());
+  EXPECT_EQ(HttpRequest(origin + "/small").str(), "ok");
+  ASSERT_EQ(server.Records().size(), 2u);
+  EXPECT_TRUE(server.Records()[1].starts_with("GET /small HTTP/1.1\r\n"));
 }
