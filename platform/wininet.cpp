@@ -27,6 +27,13 @@ constexpr DWORD kDefaultConnectTimeoutMs = 60000;
 constexpr DWORD kDefaultReceiveTimeoutMs = 30000;
 constexpr DWORD kDefaultTransferLimitMs = 30000;
 constexpr long kMaxRedirects = 30;
+// Request heads: what fits libcurl's default upload buffer, and the largest
+// head it builds at all (a larger one fails at once as out of memory).
+constexpr size_t kSmallRequestHead = 64 * 1024;
+constexpr long kLargestRequestHead = 1024 * 1024;
+// Room for the request line's verb and version, "Host:", "User-Agent:",
+// the defaults taken back and the line breaks around the caller's block.
+constexpr size_t kRequestLineAndHeaderNames = 256;
 
 // ---- Process-wide state ----
 
@@ -540,6 +547,15 @@ bool StartTransfer(RequestHandle& request, std::string_view headerBlock, const v
     Curl().easySetopt(easy, CURLOPT_USERAGENT, request.session.agent.c_str());
   request.headerList = BuildHeaderList(headerBlock);
   Curl().easySetopt(easy, CURLOPT_HTTPHEADER, request.headerList);
+  // Over TLS, libcurl sends the part of a request head that the first write
+  // does not take through its upload buffer, and stops for good after twice
+  // that buffer (128 KiB by default). A full input box makes a head of about
+  // 400 KiB; a buffer as large as the largest head libcurl builds keeps every
+  // head whole. Small heads keep the small default buffer.
+  size_t headEstimate = url.size() + headerBlock.size() + request.session.agent.size() +
+                        request.serverName.size() + kRequestLineAndHeaderNames;
+  if (headEstimate > kSmallRequestHead)
+    Curl().easySetopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kLargestRequestHead);
   // The body comes as the server sent it; chunked framing is still undone.
   Curl().easySetopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
 

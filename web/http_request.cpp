@@ -121,15 +121,17 @@ Bytes HttpRequest(const Text& url, const HttpRequestOptions& options) {
     root = InternetOpenA(agent.c_str(), INTERNET_OPEN_TYPE_PROXY, proxy.c_str(), "", 0);
   }
   if (root == nullptr) return Bytes();
-  Text host = UrlHost(url);
-  HINTERNET connection =
-      InternetConnectA(root, host.c_str(), static_cast<INTERNET_PORT>(UrlPort(url)), nullptr,
-                       nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+  // The host is worked out once: the port and the object name follow from it.
+  Text hostWithPort = UrlHost(url, false, true);
+  Text host = HostWithoutPort(hostWithPort);
+  HINTERNET connection = InternetConnectA(
+      root, host.c_str(), static_cast<INTERNET_PORT>(UrlPortOfHost(url, hostWithPort)), nullptr,
+      nullptr, INTERNET_SERVICE_HTTP, 0, 0);
   if (connection == nullptr) {
     InternetCloseHandle(root);
     return Bytes();
   }
-  Text path = UrlPath(url);
+  Text path = UrlPathAfterHost(url, host);
   HINTERNET request =
       HttpOpenRequestA(connection, kVerbs[method], path.c_str(), "HTTP/1.1", nullptr, nullptr,
                        RequestFlags(cookiesSupplied, options.noRedirect, secure), 0);

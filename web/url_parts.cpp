@@ -45,22 +45,29 @@ Text UrlHost(const Text& url, bool mainDomain, bool keepPort, std::optional<int>
   Text s = ToLowerCase(url);
   s = levels.has_value() ? HostWithLevels(s, mainDomain, *levels)
                          : HostWithoutLevels(s, mainDomain);
-  if (!keepPort) {
-    int colon = FindText(s, ":");
-    if (colon != -1) s = TextLeft(s, colon - 1);
-  }
-  return s;
+  return keepPort ? s : HostWithoutPort(s);
+}
+
+Text HostWithoutPort(const Text& hostWithPort) {
+  int colon = FindText(hostWithPort, ":");
+  return colon == -1 ? hostWithPort : TextLeft(hostWithPort, colon - 1);
 }
 
 int UrlPort(const Text& url) {
-  Text host = UrlHost(url, false, true);
-  int colon = FindTextReverse(host, ":");
-  if (colon != -1) return TextToInt(TextRight(host, TextLength(host) - colon));
+  return UrlPortOfHost(url, UrlHost(url, false, true));
+}
+
+int UrlPortOfHost(const Text& url, const Text& hostWithPort) {
+  int colon = FindTextReverse(hostWithPort, ":");
+  if (colon != -1) return TextToInt(TextRight(hostWithPort, TextLength(hostWithPort) - colon));
   return TextLeft(ToLowerCase(url), 5) == Text("https") ? 443 : 80;
 }
 
 Text UrlPath(const Text& url) {
-  Text host = UrlHost(url);
+  return UrlPathAfterHost(url, UrlHost(url));
+}
+
+Text UrlPathAfterHost(const Text& url, const Text& host) {
   int a = FindText(url, host, 1, true);
   int b = FindText(url, "/", a, true);
   if (b == -1) return "/";

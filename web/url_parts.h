@@ -20,3 +20,12 @@ int UrlPort(const Text& url);
 // The object name for the request: from the first "/" after the host to the
 // end, letters unchanged; "/" when there is none.
 Text UrlPath(const Text& url);
+
+// The same three for a caller that takes one URL fully apart: the host is
+// worked out once, with its port, and the rest follows from it.
+// HostWithoutPort(UrlHost(url, false, true)) is UrlHost(url);
+// UrlPortOfHost(url, UrlHost(url, false, true)) is UrlPort(url);
+// UrlPathAfterHost(url, UrlHost(url)) is UrlPath(url).
+Text HostWithoutPort(const Text& hostWithPort);
+int UrlPortOfHost(const Text& url, const Text& hostWithPort);
+Text UrlPathAfterHost(const Text& url, const Text& host);

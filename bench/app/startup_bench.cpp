@@ -47,8 +47,11 @@ class PrivateDisplay {
       dup2(devnull, 2);
       close(fds[0]);
       std::string fd = std::to_string(fds[1]);
+      // Without -noreset the server resets each time its last client leaves,
+      // that is after every start here, and the next start meets a server
+      // busy resetting, or one that drops its connection mid-reset.
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
+             "tcp", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
@@ -94,7 +97,13 @@ long ResidentKiB(pid_t pid) {
 struct StartResult {
   double seconds = -1;
   long rssKiB = 0;
+  std::string errorOutput;  // what the program wrote to stderr
 };
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
 // Starts the program (the client, by default) in `folder`, waits for its
 // first frame, then stops it.
@@ -104,13 +113,16 @@ StartResult StartOnce(const std::string& folder, const std::string& program = "t
   if (pipe(fds) != 0) return result;
   const std::string shim = BuildDirectory() + "/libbench_first_frame_shim.so";
   const std::string client = folder + "/" + program;
+  // Kept beside the program, so that a start without a frame says why.
+  const std::string errorPath = folder + "/stderr.txt";
   const long long started = NowNs();
   pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
     int devnull = open("/dev/null", O_WRONLY);
+    int errors = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(devnull, 1);
-    dup2(devnull, 2);
+    dup2(errors < 0 ? devnull : errors, 2);
     setenv("DISPLAY", TheDisplay()->Name().c_str(), 1);
     unsetenv("SDL_VIDEODRIVER");
     setenv("LD_PRELOAD", shim.c_str(), 1);
@@ -131,12 +143,16 @@ StartResult StartOnce(const std::string& folder, const std::string& program = "t
     result.rssKiB = ResidentKiB(pid);
   }
   kill(pid, SIGTERM);
-  for (int i = 0; i < 100; ++i) {
-    if (waitpid(pid, nullptr, WNOHANG) == pid) return result;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  bool ended = false;
+  for (int i = 0; i < 100 && !ended; ++i) {
+    ended = waitpid(pid, nullptr, WNOHANG) == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  result.errorOutput = ReadFile(errorPath);
   return result;
 }
 
@@ -160,7 +176,9 @@ void RunStarts(benchmark::State& state, bool firstStart, const std::string& prog
     }
     StartResult r = StartOnce(folder.string(), program);
     if (r.seconds < 0) {
-      state.SkipWithError("the client showed no frame");
+      static std::string message;  // must outlive the benchmark's report
+      message = "no frame; " + program + " wrote: " + r.errorOutput.substr(0, 300);
+      state.SkipWithError(message.c_str());
       break;
     }
     state.SetIterationTime(r.seconds);

@@ -4,6 +4,10 @@
 //
 //   BM_HttpRequestRepeated     warm: the connection is kept between calls
 //   BM_BareCurlReusedHandle    the floor for the repeated call
+//   BM_BareCurlSameRequest     the same floor sending the very request head
+//                              HttpRequest sends (agent, Accept, Referer,
+//                              Accept-Language), so that only the layer's
+//                              own work is left between the two
 //   BM_HttpRequestFirstCall    the first call to a server: new connection,
 //                              full TLS handshake
 //   BM_ProcessWithOneRequest   a process that makes one HttpRequest call and
@@ -106,6 +110,35 @@ void BM_BareCurlReusedHandle(benchmark::State& state) {
   curl_easy_cleanup(easy);
 }
 BENCHMARK(BM_BareCurlReusedHandle)->Unit(benchmark::kMicrosecond);
+
+void BM_BareCurlSameRequest(benchmark::State& state) {
+  std::string url = BotUrl(WarmServer());
+  CURL* easy = curl_easy_init();
+  std::string body;
+  std::string referer = "Referer: " + url;
+  curl_slist* headers = nullptr;
+  for (const char* line : {"Accept: */*", referer.c_str(), "Accept-Language: zh-cn"}) {
+    headers = curl_slist_append(headers, line);
+  }
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, kDefaultUserAgent);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
+  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Collect);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+  curl_easy_perform(easy);
+  for (auto _ : state) {
+    body.clear();
+    if (curl_easy_perform(easy) != CURLE_OK || body.size() != kReply.size()) {
+      state.SkipWithError("request failed");
+    }
+  }
+  curl_easy_cleanup(easy);
+  curl_slist_free_all(headers);
+}
+BENCHMARK(BM_BareCurlSameRequest)->Unit(benchmark::kMicrosecond);
 
 void BM_HttpRequestFirstCall(benchmark::State& state) {
   for (auto _ : state) {

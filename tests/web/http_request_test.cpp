@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <thread>
 
 #include "platform/wininet.h"
 #include "tests/web/local_servers.h"
@@ -436,3 +437,49 @@ TEST(HttpRequestFailures, StallingServerEndsAtAShortenedReceiveTimeout) {
 }
 
 }  // namespace
+
+// A full input box sent as the turn sends it: the percent-encoded text in
+// the URL and again in the Referer, a request head of about 400 KiB, far
+// more than one socket buffer holds. The server reads only after a pause,
+// so the sender meets a full socket. The whole head must arrive, promptly.
+class LargeRequestHeadTest : public ::testing::TestWithParam<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(HttpAndHttps, LargeRequestHeadTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Https" : "Http"; });
+
+TEST_P(LargeRequestHeadTest, FourHundredKibibyteHeadArrivesWhole) {
+  bool secure = GetParam();
+  RawServer server([secure](int fd, RawServer& self) {
+    std::this_thread::sleep_for(milliseconds(200));
+    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+    if (!secure) {
+      self.Record(ReadRequest(fd));
+      SendAll(fd, reply);
+      return;
+    }
+    TlsConnection tls(fd);
+    self.Record(tls.ReadRequest());
+    tls.SendAll(reply);
+  });
+  std::string path = "/bot?appid=tovi&userid=user&spoken=";
+  for (int i = 0; path.size() < 200 * 1024; ++i) path += (i % 2 == 0) ? "%C4%E3" : "%BA%C3";
+  std::string url = std::string(secure ? "https" : "http") +
+                    "://127.0.0.1:" + std::to_string(server.port()) + path;
+  auto start = steady_clock::now();
+  EXPECT_EQ(HttpRequest(url).str(), "ok");
+  EXPECT_LT(steady_clock::now() - start, milliseconds(5000));
+  ASSERT_EQ(server.Records().size(), 1u);
+  std::string received = server.Records()[0];
+  EXPECT_GT(received.size(), 400u * 1024);
+  // Checked as truths: a failure message quoting 400 KiB helps nobody.
+  EXPECT_TRUE(received.starts_with("GET " + path + " HTTP/1.1\r\n"));
+  EXPECT_TRUE(received.find("\r\nReferer: " + url + "\r\n") != std::string::npos);
+  EXPECT_TRUE(received.ends_with("\r\n\r\n"));
+
+  // The kept handle serves a small request next, as usual.
+  std::string origin = std::string(secure ? "https" : "http") + "://127.0.0.1:" +
+                       std::to_string(server.port());
+  EXPECT_EQ(HttpRequest(origin + "/small").str(), "ok");
+  ASSERT_EQ(server.Records().size(), 2u);
+  EXPECT_TRUE(server.Records()[1].starts_with("GET /small HTTP/1.1\r\n"));
+}

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <openssl/evp.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 
 #include <chrono>
@@ -183,6 +184,53 @@ void SendAll(int fd, const std::string& bytes) {
     if (count <= 0) return;
     sent += static_cast<size_t>(count);
   }
+}
+
+namespace {
+
+// One server context for every TLS connection of the process.
+SSL_CTX* ServerContext() {
+  static SSL_CTX* context = [] {
+    SSL_CTX* made = SSL_CTX_new(TLS_server_method());
+    SelfSigned credentials;
+    SSL_CTX_use_certificate(made, credentials.cert);
+    SSL_CTX_use_PrivateKey(made, credentials.key);
+    return made;
+  }();
+  return context;
+}
+
+}  // namespace
+
+TlsConnection::TlsConnection(int fd) {
+  // A stalled peer must not hold the handler forever.
+  timeval wait{5, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof(wait));
+  ssl_ = SSL_new(ServerContext());
+  SSL_set_fd(ssl_, fd);
+  ok_ = SSL_accept(ssl_) == 1;
+}
+
+TlsConnection::~TlsConnection() {
+  if (ok_) SSL_shutdown(ssl_);
+  SSL_free(ssl_);
+}
+
+std::string TlsConnection::ReadRequest() {
+  std::string data;
+  char buffer[16384];
+  size_t end;
+  while (ok_ && (end = data.find("\r\n\r\n")) == std::string::npos) {
+    int count = SSL_read(ssl_, buffer, sizeof(buffer));
+    if (count <= 0) break;
+    data.append(buffer, static_cast<size_t>(count));
+  }
+  return data;
+}
+
+void TlsConnection::SendAll(const std::string& bytes) {
+  if (ok_ && !bytes.empty()) SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size()));
 }
 
 int RefusedPort() {

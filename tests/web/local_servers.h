@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+struct ssl_st;
+
 namespace httplib {
 class Server;
 }
@@ -72,6 +74,24 @@ class RawServer {
 // Content-Length, its body. Empty when the peer closed first.
 std::string ReadRequest(int fd);
 void SendAll(int fd, const std::string& bytes);
+// The server's side of a TLS session on an accepted connection, with a
+// self-signed certificate; ok() is false when the handshake failed.
+class TlsConnection {
+ public:
+  explicit TlsConnection(int fd);
+  ~TlsConnection();
+  TlsConnection(const TlsConnection&) = delete;
+  TlsConnection& operator=(const TlsConnection&) = delete;
+  bool ok() const { return ok_; }
+  // Reads one request head (through the empty line); sends bytes.
+  std::string ReadRequest();
+  void SendAll(const std::string& bytes);
+
+ private:
+  ssl_st* ssl_ = nullptr;
+  bool ok_ = false;
+};
+
 // A port on 127.0.0.1 that refuses connections (bound, never listened on,
 // then closed).
 int RefusedPort();

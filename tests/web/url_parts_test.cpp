@@ -21,6 +21,11 @@ TEST_P(UrlPartsTest, HostPortAndPath) {
   EXPECT_EQ(UrlHost(row.url, false, true).str(), row.hostWithPort);
   EXPECT_EQ(UrlPort(row.url), row.port);
   EXPECT_EQ(UrlPath(row.url).str(), row.path);
+  // Taken apart from the host worked out once, as the request routine does.
+  Text hostWithPort = UrlHost(row.url, false, true);
+  EXPECT_EQ(HostWithoutPort(hostWithPort).str(), row.host);
+  EXPECT_EQ(UrlPortOfHost(row.url, hostWithPort), row.port);
+  EXPECT_EQ(UrlPathAfterHost(row.url, HostWithoutPort(hostWithPort)).str(), row.path);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -41,7 +46,12 @@ INSTANTIATE_TEST_SUITE_P(
         UrlRow{"", "", "", 80, "/"},
         UrlRow{"https://127.0.0.1:18443/bot?appid=tovi&userid=user&spoken=%68", "127.0.0.1",
                "127.0.0.1:18443", 18443, "/bot?appid=tovi&userid=user&spoken=%68"},
-        UrlRow{"http://a.test/x#frag", "a.test", "a.test", 80, "/x#frag"}));
+        UrlRow{"http://a.test/x#frag", "a.test", "a.test", 80, "/x#frag"},
+        // Two colons: the host stops at the first, the port follows the last.
+        UrlRow{"http://a:1:2/p", "a", "a:1:2", 2, "/p"},
+        // The host's text also stands in the scheme: the path is sought
+        // after that first find, so it starts at the scheme's slashes.
+        UrlRow{"http://http/http/x", "http", "http", 80, "//http/http/x"}));
 
 struct DomainRow {
   const char* url;
