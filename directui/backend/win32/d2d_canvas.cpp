@@ -1,0 +1,124 @@
+#include "directui/backend/win32/d2d_canvas.h"
+
+#include <algorithm>
+
+namespace exdui::win32 {
+namespace {
+
+// Makes a Direct2D brush for the spec on the canvas's target; empty when the
+// brush paints nothing.
+ComRef<ID2D1Brush> MakeBrush(D2DCanvas* canvas, D2DBrushSpec* spec) {
+  ID2D1RenderTarget* target = canvas->surface->target.Get();
+  ComRef<ID2D1Brush> made;
+  if (spec->picture == nullptr) {
+    if ((spec->color >> 24) == 0) return made;
+    ComRef<ID2D1SolidColorBrush> solid;
+    if (FAILED(target->CreateSolidColorBrush(ColorFromArgb(spec->color), solid.Out()))) return made;
+    solid->AddRef();
+    return ComRef<ID2D1Brush>(solid.Get());
+  }
+  // A transform that cannot be undone would paint the picture squashed flat.
+  if (!D2D1::Matrix3x2F::ReinterpretBaseType(&spec->transform)->IsInvertible()) return made;
+  D2DPicture* picture = spec->picture;
+  if (!picture->drawn || picture->drawnFor != canvas->surface->serial) {
+    if (FAILED(target->CreateBitmapFromWicBitmap(picture->pixels.Get(), nullptr,
+                                                 picture->drawn.Out())))
+      return made;
+    picture->drawnFor = canvas->surface->serial;
+  }
+  // Clamping continues the edge pixels outside the picture.
+  const D2D1_BITMAP_BRUSH_PROPERTIES properties = D2D1::BitmapBrushProperties(
+      D2D1_EXTEND_MODE_CLAMP, D2D1_EXTEND_MODE_CLAMP, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR);
+  ComRef<ID2D1BitmapBrush> bitmapBrush;
+  if (FAILED(target->CreateBitmapBrush(picture->drawn.Get(), properties, bitmapBrush.Out())))
+    return made;
+  bitmapBrush->SetTransform(spec->transform);
+  bitmapBrush->AddRef();
+  return ComRef<ID2D1Brush>(bitmapBrush.Get());
+}
+
+// Runs draw with the canvas's origin and clip in force.
+template <class Draw>
+void Clipped(D2DCanvas* canvas, Draw draw) {
+  ID2D1RenderTarget* target = canvas->surface->target.Get();
+  target->SetTransform(D2D1::Matrix3x2F::Translation(canvas->originX, canvas->originY));
+  const D2D1_RECT_F local{canvas->clip.left - canvas->originX, canvas->clip.top - canvas->originY,
+                          canvas->clip.right - canvas->originX,
+                          canvas->clip.bottom - canvas->originY};
+  target->PushAxisAlignedClip(local, D2D1_ANTIALIAS_MODE_ALIASED);
+  draw(target);
+  target->PopAxisAlignedClip();
+}
+
+D2D1_RECT_F RectOf(const Box& box) { return D2D1::RectF(box.left, box.top, box.right, box.bottom); }
+
+}  // namespace
+
+D2D1_COLOR_F ColorFromArgb(uint32_t argb) {
+  return D2D1::ColorF(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
+                      (argb & 0xFF) / 255.0f, (argb >> 24) / 255.0f);
+}
+
+D2DCanvas BeginCanvas(D2DSurface* surface) {
+  D2DCanvas canvas;
+  canvas.surface = surface;
+  canvas.clip = D2D1::RectF(0, 0, float(surface->width), float(surface->height));
+  surface->target->BeginDraw();
+  surface->target->SetTransform(D2D1::Matrix3x2F::Identity());
+  return canvas;
+}
+
+bool EndCanvas(D2DCanvas* canvas) {
+  if (canvas->surface == nullptr) return false;
+  const HRESULT result = canvas->surface->target->EndDraw();
+  canvas->surface = nullptr;
+  return SUCCEEDED(result);
+}
+
+void SetCanvasView(D2DCanvas* canvas, float originX, float originY, const Box& clipLocal) {
+  const D2D1_RECT_F old = canvas->clip;
+  canvas->originX = originX;
+  canvas->originY = originY;
+  canvas->clip = D2D1::RectF(std::max(old.left, originX + clipLocal.left),
+                             std::max(old.top, originY + clipLocal.top),
+                             std::min(old.right, originX + clipLocal.right),
+                             std::min(old.bottom, originY + clipLocal.bottom));
+  canvas->clip.right = std::max(canvas->clip.right, canvas->clip.left);
+  canvas->clip.bottom = std::max(canvas->clip.bottom, canvas->clip.top);
+}
+
+bool OutsideCanvasClip(const D2DCanvas& canvas, const Box& box, float margin) {
+  const float x1 = canvas.clip.left - canvas.originX, x2 = canvas.clip.right - canvas.originX;
+  const float y1 = canvas.clip.top - canvas.originY, y2 = canvas.clip.bottom - canvas.originY;
+  return box.right + margin <= x1 || box.left - margin >= x2 || box.bottom + margin <= y1 ||
+         box.top - margin >= y2;
+}
+
+void FillBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box) {
+  ComRef<ID2D1Brush> paint = MakeBrush(canvas, brush);
+  if (!paint) return;
+  Clipped(canvas, [&](ID2D1RenderTarget* t) { t->FillRectangle(RectOf(box), paint.Get()); });
+}
+
+void StrokeBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box, float width) {
+  ComRef<ID2D1Brush> paint = MakeBrush(canvas, brush);
+  if (!paint || width <= 0) return;
+  // Direct2D's default stroke is solid with mitred joins.
+  Clipped(canvas,
+          [&](ID2D1RenderTarget* t) { t->DrawRectangle(RectOf(box), paint.Get(), width, nullptr); });
+}
+
+void FillRoundedBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box, float rx, float ry) {
+  ComRef<ID2D1Brush> paint = MakeBrush(canvas, brush);
+  if (!paint) return;
+  rx = std::clamp(rx, 0.0f, (box.right - box.left) / 2);
+  ry = std::clamp(ry, 0.0f, (box.bottom - box.top) / 2);
+  Clipped(canvas, [&](ID2D1RenderTarget* t) {
+    if (rx <= 0 || ry <= 0)
+      t->FillRectangle(RectOf(box), paint.Get());
+    else
+      t->FillRoundedRectangle(D2D1::RoundedRect(RectOf(box), rx, ry), paint.Get());
+  });
+}
+
+}  // namespace exdui::win32

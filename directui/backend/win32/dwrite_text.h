@@ -1,0 +1,59 @@
+// Text with DirectWrite: fonts whose family falls back to an installed CJK
+// family, and measuring and drawing with the same bounded, chunked layout
+// and the same caches as the other backend.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "directui/backend/win32/d2d_canvas.h"
+
+namespace exdui::win32 {
+
+// Format bits of the text calls, as the library's text operations take them.
+enum : uint32_t {
+  kTextCenter = 0x1,      // each line centred horizontally
+  kTextRight = 0x2,       // each line against the right edge
+  kTextVCenter = 0x4,     // the text centred vertically, when it fits
+  kTextSingleLine = 0x20  // one line: no wrapping, line breaks shown as spaces
+};
+
+// Style bits of the font operation.
+enum : int32_t { kFontBold = 1, kFontItalic = 2, kFontUnderline = 4, kFontStrikeout = 8 };
+
+struct DWriteFont {
+  ComRef<IDWriteTextFormat> format;
+  std::u16string family;  // the installed family actually used
+  float sizePixels = 0;
+  bool underline = false;
+  bool strikeout = false;
+  uint64_t serial = 0;  // tells fonts apart in the caches; never given out twice
+};
+
+// The installed family to use for a requested one: the family itself when it
+// is installed, else the first installed of a list of CJK families, so that
+// Chinese always shows.
+std::u16string InstalledFamilyFor(std::u16string_view requested);
+// False when DirectWrite refuses (size already checked by the caller).
+bool CreateDWriteFont(std::u16string_view family, float sizePixels, int32_t style, DWriteFont* font);
+
+struct TextExtent {
+  double width = 0;
+  double height = 0;
+};
+
+// The widest line and the height of the lines, laid out within maxWidth (no
+// limit when <= 0), counted only down to maxHeight (none when <= 0), in whole
+// pixels rounded up. An empty text measures 0 x 0.
+TextExtent MeasureDWriteText(const DWriteFont& font, std::u16string_view text, uint32_t format,
+                             double maxWidth, double maxHeight);
+// Draws the text in the colour inside the box, wrapped at its width and
+// clipped to it; only the lines within the canvas's clip are laid out.
+void DrawDWriteText(D2DCanvas* canvas, const DWriteFont& font, std::u16string_view text,
+                    uint32_t argb, uint32_t format, const Box& box);
+
+// Empties the text caches (tests and benchmarks of the uncached cost).
+void ClearDWriteTextCaches();
+
+}  // namespace exdui::win32
