@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "directui/canvas.h"
+#include "directui/backend/sdl/canvas.h"
 #include "directui/include/exdui_export.h"
-#include "directui/text_layout.h"
+#include "directui/backend/sdl/text_layout.h"
 
 namespace {
 

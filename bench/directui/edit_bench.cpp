@@ -9,12 +9,12 @@
 #include <cstring>
 #include <string>
 
-#include "directui/canvas.h"
-#include "directui/edit_buffer.h"
-#include "directui/edit_view.h"
+#include "directui/backend/sdl/canvas.h"
+#include "directui/classes/edit_buffer.h"
+#include "directui/classes/edit_view.h"
 #include "directui/include/exdui_export.h"
-#include "directui/testing.h"
-#include "directui/window.h"
+#include "directui/core/testing.h"
+#include "directui/core/window.h"
 
 namespace exdui {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "directui/theme_format.h"
+#include "directui/core/theme_format.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "directui/include/exdui_export.h"
-#include "directui/testing.h"
-#include "directui/theme.h"
+#include "directui/core/testing.h"
+#include "directui/core/theme.h"
 
 namespace {
 

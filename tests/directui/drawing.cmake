@@ -10,7 +10,7 @@ add_executable(directui_drawing_test
   ${CMAKE_CURRENT_LIST_DIR}/drawing_text_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drawing_image_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drawing_robustness_test.cpp)
-target_link_libraries(directui_drawing_test PRIVATE directui_core PkgConfig::DRAWING_SDL2_IMAGE
+target_link_libraries(directui_drawing_test PRIVATE directui_static PkgConfig::DRAWING_SDL2_IMAGE
                       GTest::gtest_main)
 gtest_discover_tests(directui_drawing_test DISCOVERY_MODE PRE_TEST)
 
@@ -20,20 +20,15 @@ set(DRAWING_IMG_CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/img)
 add_executable(directui_fuzz_img_replay
   ${CMAKE_CURRENT_LIST_DIR}/fuzz_img.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fuzz_replay.cpp)
-target_link_libraries(directui_fuzz_img_replay PRIVATE directui_core)
+target_link_libraries(directui_fuzz_img_replay PRIVATE directui_static)
 add_test(NAME directui_fuzz_img_replay COMMAND directui_fuzz_img_replay ${DRAWING_IMG_CORPUS})
 
 if(TOVI_FUZZ)
-  # The picture code is compiled into the target itself, so that libFuzzer
-  # sees its coverage.
-  add_executable(directui_fuzz_img
-    ${CMAKE_CURRENT_LIST_DIR}/fuzz_img.cpp
-    ${PROJECT_SOURCE_DIR}/directui/image.cpp
-    ${PROJECT_SOURCE_DIR}/directui/image_header.cpp
-    ${PROJECT_SOURCE_DIR}/directui/handles.cpp)
+  # directui_fuzzing is the library built with libFuzzer's coverage.
+  add_executable(directui_fuzz_img ${CMAKE_CURRENT_LIST_DIR}/fuzz_img.cpp)
   target_compile_options(directui_fuzz_img PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(directui_fuzz_img PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(directui_fuzz_img PRIVATE PkgConfig::DRAWING_SDL2_IMAGE PkgConfig::DRAWING_CAIRO)
+  target_link_libraries(directui_fuzz_img PRIVATE directui_fuzzing)
   add_dependencies(fuzz_targets directui_fuzz_img)
   add_test(NAME directui_fuzz_img
            COMMAND directui_fuzz_img -max_total_time=20 -rss_limit_mb=1024 -timeout=5

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "directui/image.h"
+#include "directui/backend/sdl/image.h"
 #include "directui/include/exdui_export.h"
 #include "tests/directui/drawing_support.h"
 

@@ -7,8 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "directui/font.h"
-#include "directui/handles.h"
+#include "directui/backend/sdl/font.h"
+#include "directui/core/handles.h"
 #include "directui/include/exdui_export.h"
 #include "tests/directui/drawing_support.h"
 

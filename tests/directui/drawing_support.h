@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "directui/canvas.h"
+#include "directui/backend/sdl/canvas.h"
 #include "directui/include/exdui_export.h"
 
 namespace drawing_test {

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <string>
 
-#include "directui/font.h"
+#include "directui/backend/sdl/font.h"
 #include "directui/include/exdui_export.h"
-#include "directui/text_layout.h"
+#include "directui/backend/sdl/text_layout.h"
 #include "tests/directui/drawing_support.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // The edit box's editing model and its UTF conversions, without a window.
-#include "directui/edit_buffer.h"
+#include "directui/classes/edit_buffer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "directui/edit_utf.h"
+#include "directui/core/utf.h"
 
 namespace exdui {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "directui/edit_utf.h"
+#include "directui/core/utf.h"
 #include "directui/include/exdui_export.h"
-#include "directui/testing.h"
-#include "directui/window.h"
+#include "directui/core/testing.h"
+#include "directui/core/window.h"
 
 namespace exdui {
 namespace {

@@ -1,12 +1,12 @@
 // The edit box's layout and drawing on a plain Cairo image, without a window.
-#include "directui/edit_view.h"
+#include "directui/classes/edit_view.h"
 
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
 #include <string>
 
-#include "directui/edit_utf.h"
+#include "directui/core/utf.h"
 
 namespace exdui {
 namespace {

@@ -4,13 +4,12 @@ set(THEME_CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/theme)
 add_executable(directui_fuzz_theme_replay
   ${CMAKE_CURRENT_LIST_DIR}/fuzz_theme.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fuzz_replay.cpp)
-target_link_libraries(directui_fuzz_theme_replay PRIVATE directui_core)
+target_link_libraries(directui_fuzz_theme_replay PRIVATE directui_static)
 add_test(NAME directui_fuzz_theme_replay COMMAND directui_fuzz_theme_replay ${THEME_CORPUS})
 
 if(TOVI_FUZZ)
-  add_executable(directui_fuzz_theme
-    ${CMAKE_CURRENT_LIST_DIR}/fuzz_theme.cpp
-    ${PROJECT_SOURCE_DIR}/directui/theme.cpp)
+  add_executable(directui_fuzz_theme ${CMAKE_CURRENT_LIST_DIR}/fuzz_theme.cpp)
+  target_link_libraries(directui_fuzz_theme PRIVATE directui_fuzzing)
   target_compile_options(directui_fuzz_theme PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(directui_fuzz_theme PRIVATE -fsanitize=fuzzer,address,undefined)
   add_dependencies(fuzz_targets directui_fuzz_theme)

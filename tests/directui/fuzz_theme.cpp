@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "directui/theme.h"
+#include "directui/core/theme.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A copy of exactly `size` bytes, so that AddressSanitizer sees any read past it.
