@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "directui/backend/sdl/text_cache.h"
+#include "directui/core/text_cache.h"
 #include "directui/core/utf.h"
 
 namespace exdui {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "directui/text_cache.h"
+#include "directui/core/text_cache.h"
 
 namespace exdui::win32 {
 namespace {

@@ -1,5 +1,5 @@
 // The hash of the text caches' keys, shared by every text backend.
-#include "directui/text_cache.h"
+#include "directui/core/text_cache.h"
 
 namespace exdui {
 
