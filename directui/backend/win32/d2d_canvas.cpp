@@ -121,4 +121,30 @@ void FillRoundedBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box, floa
   });
 }
 
+void FillEllipseInBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box) {
+  ComRef<ID2D1Brush> paint = MakeBrush(canvas, brush);
+  if (!paint) return;
+  const D2D1_ELLIPSE ellipse = D2D1::Ellipse(
+      D2D1::Point2F((box.left + box.right) / 2, (box.top + box.bottom) / 2),
+      (box.right - box.left) / 2, (box.bottom - box.top) / 2);
+  Clipped(canvas, [&](ID2D1RenderTarget* t) { t->FillEllipse(ellipse, paint.Get()); });
+}
+
+void DrawSegment(D2DCanvas* canvas, D2DBrushSpec* brush, float x0, float y0, float x1, float y1,
+                 float width) {
+  ComRef<ID2D1Brush> paint = MakeBrush(canvas, brush);
+  if (!paint || width <= 0) return;
+  Clipped(canvas, [&](ID2D1RenderTarget* t) {
+    t->DrawLine(D2D1::Point2F(x0, y0), D2D1::Point2F(x1, y1), paint.Get(), width);
+  });
+}
+
+void ClearClip(D2DCanvas* canvas, uint32_t argb) {
+  ID2D1RenderTarget* target = canvas->surface->target.Get();
+  target->SetTransform(D2D1::Matrix3x2F::Identity());
+  target->PushAxisAlignedClip(canvas->clip, D2D1_ANTIALIAS_MODE_ALIASED);
+  target->Clear(ColorFromArgb(argb));
+  target->PopAxisAlignedClip();
+}
+
 }  // namespace exdui::win32

@@ -56,6 +56,12 @@ void StrokeBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box, float wid
 // gives square corners.
 void FillRoundedBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box, float rx, float ry);
 
+void FillEllipseInBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box);
+void DrawSegment(D2DCanvas* canvas, D2DBrushSpec* brush, float x0, float y0, float x1, float y1,
+                 float width);
+// Replaces every pixel inside the clip with the colour, without blending.
+void ClearClip(D2DCanvas* canvas, uint32_t argb);
+
 // The colour as Direct2D takes it (straight alpha, 0..1 channels).
 D2D1_COLOR_F ColorFromArgb(uint32_t argb);
 
