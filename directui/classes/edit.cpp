@@ -179,10 +179,16 @@ bool OnKeyDown(Object* obj, SDL_Keycode key, uint16_t mods) {
       if (shift) return EditCut(b, clipboard);
       return EditDelete(b);
     case SDLK_LEFT:
-      EditMoveLeft(b, shift);
+      if (ctrl)
+        EditMoveWordLeft(b, shift);
+      else
+        EditMoveLeft(b, shift);
       break;
     case SDLK_RIGHT:
-      EditMoveRight(b, shift);
+      if (ctrl)
+        EditMoveWordRight(b, shift);
+      else
+        EditMoveRight(b, shift);
       break;
     case SDLK_HOME:
       EditMoveHome(b, shift);

@@ -99,10 +99,6 @@ void KillObjectTimer(Object* obj, int32_t id) {
   std::erase_if(w->timers, [&](const Timer& t) { return t.obj == obj && t.id == id; });
 }
 
-void RemoveTimersOf(Window* w, Object* obj) {
-  std::erase_if(w->timers, [&](const Timer& t) { return t.obj == obj; });
-}
-
 int RunDueTimers() {
   const uint64_t now = SDL_GetTicks64();
   struct Due {

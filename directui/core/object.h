@@ -173,9 +173,7 @@ void Invalidate(Object* obj);
 void InvalidateRect(Object* obj, const RECT& rect);  // object coordinates
 
 // --- focus, capture, text input
-Object* FocusedObject(const Window* window);
 void SetFocusObject(Window* window, Object* obj);  // null clears the focus
-bool WindowHasKeyboardFocus(const Window* window);
 // Where the caret is, so that an IME shows its candidates next to it.
 void SetTextInputRect(Object* obj, const RECT& rect);
 

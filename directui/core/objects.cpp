@@ -143,10 +143,6 @@ void DestroyObjectTree(Object* obj) {
   }
 }
 
-Object* FocusedObject(const Window* window) { return window ? window->focus : nullptr; }
-
-bool WindowHasKeyboardFocus(const Window* window) { return window && window->hasKeyboard; }
-
 void SetFocusObject(Window* window, Object* obj) {
   if (window == nullptr || window->focus == obj) return;
   Object* old = window->focus;

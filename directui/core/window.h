@@ -109,7 +109,6 @@ void VScrollMouseUp(Object* obj);
 void VScrollWheel(Object* obj, int32_t notches);  // positive: up
 
 // Timers and the loop (loop.cpp).
-void RemoveTimersOf(Window* w, Object* obj);
 int RunDueTimers();
 
 // Input (events.cpp).

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "directui/include/exdui_export.h"
+#include "directui/core/handles.h"
 #include "directui/core/testing.h"
 #include "directui/core/theme.h"
 
@@ -179,6 +180,23 @@ TEST_F(CoreWindowTest, BadHandlesAndForgedRecordsAreRefused) {
   EXPECT_EQ(Ex_ObjSendMessage(obj, EXM_IME_COMPOSITION, 1234, 0), 0);
   EXPECT_EQ(Ex_ObjDefProc(wnd_, obj, EXM_IME_COMPOSITION, 1234, 0), 0);
   EXPECT_EQ(Count(obj, EXM_IME_COMPOSITION), 0);
+}
+
+// Ex_UnInit retires every window, binding and object handle it gave out.
+TEST_F(CoreWindowTest, UnInitRetiresEveryWindowAndObjectHandle) {
+  using exdui::HandleCount;
+  using exdui::HandleKind;
+  const HEXHANDLE parent = Static(10, 60, 100, 100, dui_, nullptr);
+  ASSERT_NE(Static(5, 5, 20, 20, parent, nullptr), 0);
+  EXPECT_EQ(HandleCount(HandleKind::Window), 1);
+  EXPECT_EQ(HandleCount(HandleKind::Dui), 1);
+  EXPECT_GE(HandleCount(HandleKind::Object), 3);  // the caption, its buttons, the two above
+  Ex_UnInit();
+  EXPECT_EQ(HandleCount(HandleKind::Window), 0);
+  EXPECT_EQ(HandleCount(HandleKind::Dui), 0);
+  EXPECT_EQ(HandleCount(HandleKind::Object), 0);
+  EXPECT_EQ(Ex_ObjGetLong(parent, EXOL_USERDATA), 0);
+  ASSERT_NE(Ex_Init(0, 0x800902, 0, nullptr, nullptr, 0, nullptr, 0), 0);  // for TearDown
 }
 
 TEST(Theme, PackagesThatAreNotSoundGiveTheBuiltInTheme) {

@@ -276,6 +276,35 @@ TEST_F(EditClassTest, EditingKeys) {
     }
 }
 
+TEST_F(EditClassTest, CtrlArrowsMoveByWord) {
+  struct Row {
+    const char* name;
+    std::vector<std::pair<SDL_Keycode, uint16_t>> keys;
+    const char* expected;  // after typing "X"
+  };
+  const Row rows[] = {
+      {"ctrl left from the end", {{SDLK_LEFT, KMOD_LCTRL}}, "hello big Xworld"},
+      {"ctrl left twice", {{SDLK_LEFT, KMOD_LCTRL}, {SDLK_LEFT, KMOD_RCTRL}}, "hello Xbig world"},
+      {"ctrl right from home", {{SDLK_HOME, 0}, {SDLK_RIGHT, KMOD_LCTRL}}, "hello Xbig world"},
+      {"ctrl right twice",
+       {{SDLK_HOME, 0}, {SDLK_RIGHT, KMOD_LCTRL}, {SDLK_RIGHT, KMOD_LCTRL}},
+       "hello big Xworld"},
+      {"ctrl right at the end stays", {{SDLK_RIGHT, KMOD_LCTRL}}, "hello big worldX"},
+      {"ctrl shift left selects the word", {{SDLK_LEFT, KMOD_LCTRL | KMOD_LSHIFT}}, "hello big X"},
+      {"ctrl shift right selects word and blank",
+       {{SDLK_HOME, 0}, {SDLK_RIGHT, KMOD_LCTRL | KMOD_LSHIFT}},
+       "Xbig world"},
+  };
+  for (const Row& row : rows) {
+    Key(SDLK_a, KMOD_CTRL);
+    Key(SDLK_BACKSPACE);
+    Type("hello big world");
+    for (const auto& [key, mods] : row.keys) Key(key, mods);
+    Type("X");
+    EXPECT_EQ(Utf8(), row.expected) << row.name;
+  }
+}
+
 TEST_F(EditClassTest, ClipboardCopyCutPaste) {
   Type("hello world");
   Key(SDLK_a, KMOD_CTRL);
