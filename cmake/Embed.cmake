@@ -8,20 +8,12 @@
 # in DEPENDS so they are built first (a library target there also makes the
 # step rerun whenever the library is relinked).
 include_guard(GLOBAL)
-
-set(TOVI_EMBED_TOOL_SOURCE ${CMAKE_CURRENT_LIST_DIR}/embed/embed_file.cpp)
+include(${CMAKE_CURRENT_LIST_DIR}/HostTools.cmake)
 
 function(tovi_embed_file out_var)
   cmake_parse_arguments(PARSE_ARGV 1 EMBED "" "INPUT;SYMBOL" "DEPENDS")
   if(NOT EMBED_INPUT OR NOT EMBED_SYMBOL)
     message(FATAL_ERROR "tovi_embed_file needs INPUT and SYMBOL")
-  endif()
-  if(NOT TARGET embed-file)
-    # A host tool, built without the sanitizers: it only copies bytes.
-    add_executable(embed-file ${TOVI_EMBED_TOOL_SOURCE})
-    set_target_properties(embed-file PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
-    target_compile_options(embed-file PRIVATE -fno-sanitize=all)
-    target_link_options(embed-file PRIVATE -fno-sanitize=all)
   endif()
   set(output ${CMAKE_BINARY_DIR}/embedded/${EMBED_SYMBOL}.cpp)
   add_custom_command(

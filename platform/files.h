@@ -1,10 +1,13 @@
-// File functions under their Windows names. Paths are Windows-style: narrow
-// paths are code page 936 and may use backslashes, which map to "/" here.
+// File functions under their Windows names: the system's own on Windows;
+// elsewhere stand-ins whose narrow paths are code page 936 and may use
+// backslashes, which map to "/".
 #pragma once
 
 #include <string>
 
 #include "platform/windows_types.h"
+
+#ifndef _WIN32
 
 constexpr DWORD GENERIC_READ = 0x80000000u;
 constexpr DWORD GENERIC_WRITE = 0x40000000u;
@@ -33,11 +36,15 @@ BOOL DeleteFileA(const char* fileName);
 // The executable's full path in Windows form (code page 936, backslashes).
 DWORD GetModuleFileNameA(HANDLE module, char* fileName, DWORD size);
 BOOL SetCurrentDirectoryA(const char* path);
+
+#endif  // _WIN32
+
 // A directory search: true when the pattern (wildcards allowed) matches at
 // least one entry, a directory as well as a file.
 BOOL DirectorySearchFindsAny(const char* pattern);
 
-// The executable's directory as a native path, for loading libraries.
+// The executable's directory as a native path, for loading libraries: on
+// Windows with backslashes, elsewhere with slashes.
 std::string NativeProgramDirectory();
 // The reason the last failed file function gave, in words ("Permission
 // denied"), for reports to the user.

@@ -1,9 +1,12 @@
-// Windows local memory under its Windows names.
+// Windows local memory under its Windows names: the system's own on
+// Windows, over the C heap elsewhere.
 #pragma once
 
 #include <cstddef>
 
 #include "platform/windows_types.h"
+
+#ifndef _WIN32
 
 constexpr UINT LMEM_FIXED = 0;
 constexpr UINT LMEM_ZEROINIT = 0x40;
@@ -15,3 +18,5 @@ void* LocalAlloc(UINT flags, size_t bytes);
 void* LocalFree(void* block);
 // Copies bytes; correct when the ranges overlap.
 void RtlMoveMemory(void* destination, const void* source, size_t length);
+
+#endif  // _WIN32

@@ -4,6 +4,18 @@
 
 #include <cstdint>
 
+#ifdef _WIN32
+
+#include <windows.h>
+
+// The system's RECT has the same layout; the library's interface header
+// must not declare its own.
+#ifndef TOVI_RECT_DEFINED
+#define TOVI_RECT_DEFINED
+#endif
+
+#else
+
 using BOOL = int32_t;
 using DWORD = uint32_t;
 using UINT = uint32_t;
@@ -30,3 +42,5 @@ inline BOOL SetRect(RECT* rect, int32_t left, int32_t top, int32_t right, int32_
   *rect = RECT{left, top, right, bottom};
   return 1;
 }
+
+#endif  // _WIN32

@@ -1,5 +1,6 @@
-// The Windows Internet functions the client calls, under their Windows names,
-// carried out synchronously over libcurl.
+// The Windows Internet functions the client calls, under their Windows names:
+// wininet.dll itself on Windows; elsewhere carried out synchronously over
+// libcurl, as described below.
 //
 // Handles form a tree: a root handle from InternetOpenA, connection handles
 // under it, request handles under those. Closing a handle closes the handles
@@ -17,6 +18,12 @@
 #include <string>
 
 #include "platform/windows_types.h"
+
+#ifdef _WIN32
+
+#include <wininet.h>
+
+#else
 
 using HINTERNET = void*;
 using INTERNET_PORT = uint16_t;
@@ -120,3 +127,5 @@ struct WinInetCall {
 using WinInetCallHook = void (*)(const WinInetCall& call, void* context);
 // Passing null removes the hook.
 void SetWinInetCallHook(WinInetCallHook hook, void* context);
+
+#endif  // _WIN32

@@ -83,7 +83,7 @@ namespace {
 // thread instead of a new value each time: for long texts making and
 // clearing that value cost as much as converting it.
 Text Recode(const Text& text, int from, int to) {
-  thread_local std::u16string scratch;
+  thread_local std::basic_string<WCHAR> scratch;
   constexpr size_t kKeptUnits = 8u << 20;  // a larger buffer is not kept
   auto page = static_cast<UINT>(from);
   int n = MultiByteToWideChar(page, 0, text.c_str(), -1, nullptr, 0);
@@ -95,7 +95,7 @@ Text Recode(const Text& text, int from, int to) {
     // no other byte sequence decodes to U+0000.
     result = ConvertUnits(scratch.data(), n, to);
   }
-  if (scratch.size() > kKeptUnits) std::u16string().swap(scratch);
+  if (scratch.size() > kKeptUnits) std::basic_string<WCHAR>().swap(scratch);
   return result;
 }
 

@@ -1,12 +1,26 @@
 #include "text/finder.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace text_internal {
 
 namespace {
 constexpr size_t kChunkBytes = 64 * 1024;
+
+// The first place of `sought` in `bytes`: the C library's memmem where it has
+// one (glibc's is the fastest search available), the standard library's
+// search elsewhere (Windows).
+const void* FindBytes(const void* bytes, size_t length, const void* sought, size_t soughtLength) {
+#if defined(__GLIBC__)
+  return memmem(bytes, length, sought, soughtLength);
+#else
+  std::string_view all(static_cast<const char*>(bytes), length);
+  size_t at = all.find(std::string_view(static_cast<const char*>(sought), soughtLength));
+  return at == std::string_view::npos ? nullptr : all.data() + at;
+#endif
 }
+}  // namespace
 
 Finder::Finder(std::string_view text, std::string_view sought, bool ignoreCase, uint8_t leadMin)
     : text_(reinterpret_cast<const uint8_t*>(text.data())),
@@ -32,7 +46,7 @@ size_t Finder::RawNext(size_t from) {
   if (m == 1) {
     hit = memchr(text_ + from, static_cast<uint8_t>(sought_[0]), length_ - from);
   } else {
-    hit = memmem(text_ + from, length_ - from, sought_.data(), m);
+    hit = FindBytes(text_ + from, length_ - from, sought_.data(), m);
   }
   return hit == nullptr ? kNotFound : static_cast<size_t>(static_cast<const uint8_t*>(hit) - text_);
 }
@@ -56,7 +70,7 @@ size_t Finder::FoldedNext(size_t from) {
     size_t offset = from - chunkBegin_;
     size_t span = chunkEnd_ - from;
     const void* hit = m == 1 ? memchr(base + offset, static_cast<uint8_t>(sought_[0]), span)
-                             : memmem(base + offset, span, sought_.data(), m);
+                             : FindBytes(base + offset, span, sought_.data(), m);
     if (hit != nullptr)
       return chunkBegin_ + static_cast<size_t>(static_cast<const uint8_t*>(hit) - base);
     if (chunkEnd_ == length_) return kNotFound;

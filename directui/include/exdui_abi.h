@@ -13,6 +13,20 @@
 
 #include <stdint.h>
 
+// The calling convention of the library's operations and of the handlers it
+// calls: __stdcall for a 32-bit Windows DLL, the platform's own elsewhere.
+#if defined(_WIN32) && !defined(_WIN64)
+#define EXDUI_CALL __stdcall
+#else
+#define EXDUI_CALL
+#endif
+
+#ifdef _WIN32
+// RECT is the system's own there.
+#include <windows.h>
+#define TOVI_RECT_DEFINED
+#endif
+
 #ifndef TOVI_RECT_DEFINED
 #define TOVI_RECT_DEFINED
 // Same layout as the Windows RECT: left, top, right, bottom.
@@ -29,7 +43,7 @@ typedef int32_t HEXHANDLE;  // any handle of the library's table
 // A message handler, for windows and objects alike:
 // (window, DirectUI handle or object, message, wParam, lParam, result slot).
 // The result slot may be written by the handler; no caller reads it back.
-typedef intptr_t (*ExMsgProc)(HEXHANDLE hWnd, HEXHANDLE hObj, int32_t uMsg, intptr_t wParam,
+typedef intptr_t(EXDUI_CALL* ExMsgProc)(HEXHANDLE hWnd, HEXHANDLE hObj, int32_t uMsg, intptr_t wParam,
                               intptr_t lParam, intptr_t* lpResult);
 
 // The paint record: eighteen 32-bit words.

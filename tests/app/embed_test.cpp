@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/app/run_program.h"
+#include "tests/support/test_files.h"
 
 extern const unsigned char kEmbedTestEveryByte[];
 extern const int kEmbedTestEveryByteLength;

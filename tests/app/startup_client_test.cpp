@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/app/run_program.h"
-#include "ui/library_file_check.h"
+#include "ui/posix/library_file_check.h"
 
 namespace fs = std::filesystem;
 

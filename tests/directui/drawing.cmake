@@ -12,7 +12,7 @@ add_executable(directui_drawing_test
   ${CMAKE_CURRENT_LIST_DIR}/drawing_robustness_test.cpp)
 target_link_libraries(directui_drawing_test PRIVATE directui_static PkgConfig::DRAWING_SDL2_IMAGE
                       GTest::gtest_main)
-gtest_discover_tests(directui_drawing_test DISCOVERY_MODE PRE_TEST)
+tovi_gtest(directui_drawing_test)
 
 # The picture decoder's fuzz target: its corpus replayed by a plain runner in
 # every build, and run under libFuzzer in clang builds with TOVI_FUZZ.

@@ -74,7 +74,7 @@ TEST_F(BadInput, ConversionsOfRandomBytesAgreeAndStayInside) {
     WideToCodePage(wide, 65001);
     // Counting and converting agree for every length, and a one-unit
     // smaller buffer fails without writing past it.
-    for (UINT page : {CP_GBK, CP_UTF8}) {
+    for (UINT page : {UINT{CP_GBK}, UINT{CP_UTF8}}) {
       if (raw.empty()) continue;
       int n = MultiByteToWideChar(page, 0, raw.data(), static_cast<int>(raw.size()), nullptr, 0);
       ASSERT_GT(n, 0);
@@ -83,9 +83,13 @@ TEST_F(BadInput, ConversionsOfRandomBytesAgreeAndStayInside) {
           MultiByteToWideChar(page, 0, raw.data(), static_cast<int>(raw.size()), out.data(), n), n);
       if (n > 1) {  // a size of 0 would only count
         std::vector<WCHAR> small(static_cast<size_t>(n), 0x7777);
-        EXPECT_EQ(MultiByteToWideChar(page, 0, raw.data(), static_cast<int>(raw.size()),
-                                      small.data(), n - 1),
-                  0);
+        const int cut = MultiByteToWideChar(page, 0, raw.data(), static_cast<int>(raw.size()),
+                                            small.data(), n - 1);
+#ifndef _WIN32
+        // wine's own functions hand back what fitted instead of failing.
+        EXPECT_EQ(cut, 0);
+#endif
+        EXPECT_LT(cut, n);
         EXPECT_EQ(small.back(), 0x7777);
       }
       int m = WideCharToMultiByte(page, 0, out.data(), n, nullptr, 0, nullptr, nullptr);

@@ -9,6 +9,16 @@
 
 namespace {
 
+// On Windows the code page functions are the system's own. How they decode
+// malformed input, map code page 936's user-defined area (to private use
+// characters) and which arguments they accept is theirs to say; those rows
+// are checked only against the stand-ins elsewhere.
+#ifdef _WIN32
+constexpr bool kSystemCodePages = true;
+#else
+constexpr bool kSystemCodePages = false;
+#endif
+
 std::u16string ToWide(UINT codePage, std::string_view narrow) {
   int n =
       MultiByteToWideChar(codePage, 0, narrow.data(), static_cast<int>(narrow.size()), nullptr, 0);
@@ -37,6 +47,7 @@ struct NarrowToWideRow {
   UINT codePage;
   std::string narrow;
   std::u16string wide;
+  bool malformed = false;  // the stand-ins' replacement of malformed input
 };
 
 TEST(MultiByteToWideChar, ExactUnits) {
@@ -50,23 +61,25 @@ TEST(MultiByteToWideChar, ExactUnits) {
       {CP_GBK, "\xA1\xA4", u"\u00B7"},
       {CP_GBK, "\xA1\xAA", u"\u2014"},
       {CP_GBK, "\x81\x40", u"\u4E02"},
-      {CP_GBK, "\xC4", u"\uFFFD"},  // truncated at the end
+      {CP_GBK, "\xC4", u"\uFFFD", true},  // truncated at the end
       {CP_GBK,
        "\xC4"
        "0",
        u"\uFFFD"
-       "0"},  // not a trail byte: 0 stays
+       "0",
+       true},  // not a trail byte: 0 stays
       {CP_GBK,
        "\xC4"
        "A",
        u"\u8141"},  // a trail byte that looks like A
-      {CP_GBK, "\xC4\x7F", u"\uFFFD\x7F"},
+      {CP_GBK, "\xC4\x7F", u"\uFFFD\x7F", true},
       {CP_GBK,
        "\xFF"
        "a",
        u"\uFFFD"
-       "a"},
-      {CP_GBK, "\xC4\xFF", u"\uFFFD\uFFFD"},
+       "a",
+       true},
+      {CP_GBK, "\xC4\xFF", u"\uFFFD\uFFFD", true},
       {CP_UTF8, "\xE4\xBD\xA0", u"\u4F60"},
       {CP_UTF8, "\xF0\x9F\x98\x80", u"\U0001F600"},
       {CP_UTF8, "\xC3\xA9", u"\u00E9"},
@@ -76,13 +89,17 @@ TEST(MultiByteToWideChar, ExactUnits) {
        "a",
        u"\uFFFD"
        "a"},                                             // truncated: one maximal subpart
-      {CP_UTF8, "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // a surrogate encoded
-      {CP_UTF8, "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {CP_UTF8, "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", true},  // a surrogate encoded
+      {CP_UTF8, "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD", true},
       {CP_UTF8, "\xF0\x9F\x98", u"\uFFFD"},
       {CP_UTF8, "\x80\xBF", u"\uFFFD\uFFFD"},
       {CP_UTF8, "\xFE", u"\uFFFD"},
   };
   for (const auto& row : rows) {
+    if (kSystemCodePages && row.malformed) {
+      EXPECT_FALSE(ToWide(row.codePage, row.narrow).empty()) << row.codePage << " " << row.narrow;
+      continue;
+    }
     EXPECT_EQ(ToWide(row.codePage, row.narrow), row.wide) << row.codePage << " " << row.narrow;
   }
 }
@@ -91,6 +108,7 @@ struct WideToNarrowRow {
   UINT codePage;
   std::u16string wide;
   std::string narrow;
+  bool unmappable = false;  // the stand-ins' one "?" for a surrogate pair
 };
 
 TEST(WideCharToMultiByte, ExactBytes) {
@@ -98,7 +116,7 @@ TEST(WideCharToMultiByte, ExactBytes) {
       {CP_GBK, u"A\u4F60", "A\xC4\xE3"},
       {CP_GBK, u"\u20AC", "\x80"},
       {CP_GBK, u"\uFFFD", "?"},        // not in code page 936
-      {CP_GBK, u"\U0001F600x", "?x"},  // one "?" for the pair
+      {CP_GBK, u"\U0001F600x", "?x", true},  // one "?" for the pair
       {CP_GBK, u"\xD800z", "?z"},      // lone surrogate
       {CP_GBK, u"\u0E01", "?"},        // Thai: not in code page 936
       {CP_UTF8, u"\u4F60", "\xE4\xBD\xA0"},
@@ -106,7 +124,13 @@ TEST(WideCharToMultiByte, ExactBytes) {
       {CP_UTF8, u"\xDC00", "\xEF\xBF\xBD"},  // lone surrogate becomes U+FFFD
       {CP_UTF8, u"\u07FF\u0800", "\xDF\xBF\xE0\xA0\x80"},
   };
-  for (const auto& row : rows) EXPECT_EQ(ToNarrow(row.codePage, row.wide), row.narrow);
+  for (const auto& row : rows) {
+    if (kSystemCodePages && row.unmappable) {
+      EXPECT_FALSE(ToNarrow(row.codePage, row.wide).empty());
+      continue;
+    }
+    EXPECT_EQ(ToNarrow(row.codePage, row.wide), row.narrow);
+  }
 }
 
 TEST(WideCharToMultiByte, ReportsTheDefaultCharacter) {
@@ -144,13 +168,14 @@ TEST(CodePageFunctions, TooSmallOutputFailsWithoutWritingPastIt) {
 TEST(CodePageFunctions, RefusesBadArguments) {
   WCHAR wide[4];
   char narrow[4];
-  EXPECT_EQ(MultiByteToWideChar(1252, 0, "a", 1, nullptr, 0), 0);
-  EXPECT_EQ(MultiByteToWideChar(CP_GBK, 1, "a", 1, nullptr, 0), 0);
   EXPECT_EQ(MultiByteToWideChar(CP_GBK, 0, nullptr, 1, nullptr, 0), 0);
   EXPECT_EQ(MultiByteToWideChar(CP_GBK, 0, "a", 0, nullptr, 0), 0);
-  EXPECT_EQ(MultiByteToWideChar(CP_GBK, 0, "a", -2, nullptr, 0), 0);
   EXPECT_EQ(MultiByteToWideChar(CP_GBK, 0, "a", 1, wide, -1), 0);
   EXPECT_EQ(MultiByteToWideChar(CP_GBK, 0, "a", 1, nullptr, 4), 0);
+  if (kSystemCodePages) return;  // Windows takes the rest: other code pages, flags, lengths
+  EXPECT_EQ(MultiByteToWideChar(1252, 0, "a", 1, nullptr, 0), 0);
+  EXPECT_EQ(MultiByteToWideChar(CP_GBK, 1, "a", 1, nullptr, 0), 0);
+  EXPECT_EQ(MultiByteToWideChar(CP_GBK, 0, "a", -2, nullptr, 0), 0);
   EXPECT_EQ(WideCharToMultiByte(CP_GBK, 0, u"a", 1, narrow, 4, "*", nullptr), 0);
   EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, u"a", INT_MIN, narrow, 4, nullptr, nullptr), 0);
 }
@@ -195,7 +220,11 @@ TEST(Conversions, AnsiToWide) {
   EXPECT_EQ(AnsiToWide("A").str(), std::string("A\0\0\0", 4));
   EXPECT_EQ(AnsiToWide("\xC4\xE3").str(), std::string("\x60\x4F\0\0", 4));
   EXPECT_EQ(AnsiToWide("\xE4\xBD\xA0", 65001).str(), std::string("\x60\x4F\0\0", 4));
-  EXPECT_EQ(AnsiToWide("x", 1252).str(), std::string("\0\0", 2));  // refused: the zero unit alone
+  if (kSystemCodePages) {
+    EXPECT_EQ(AnsiToWide("x", 1252).str(), std::string("x\0\0\0", 4));  // Windows has it
+  } else {
+    EXPECT_EQ(AnsiToWide("x", 1252).str(), std::string("\0\0", 2));  // refused: the zero unit alone
+  }
 }
 
 TEST(Conversions, WideToAnsi) {
@@ -227,7 +256,7 @@ TEST(Conversions, GbkAndUtf8) {
       {"ascii", "Hello, world!", "Hello, world!"},
       {"empty", "", ""},
       {"euro", "\x80", "\xE2\x82\xAC"},
-      {"lone lead", "a\xC4", "a\xEF\xBF\xBD"},
+      {"lone lead", "a\xC4", kSystemCodePages ? "a?" : "a\xEF\xBF\xBD"},
   };
   for (const auto& row : toUtf8) EXPECT_EQ(GbkToUtf8(row.input).str(), row.output) << row.name;
   const TextConversionRow toGbk[] = {
@@ -239,7 +268,8 @@ TEST(Conversions, GbkAndUtf8) {
        "b",
        "a?b"},
       {"unmappable in place", "x\xE0\xB8\x81y", "x?y"},
-      {"emoji", "\xE4\xBD\xA0\xF0\x9F\x98\x80\xE4\xBD\xA0", "\xC4\xE3?\xC4\xE3"},
+      {"emoji", "\xE4\xBD\xA0\xF0\x9F\x98\x80\xE4\xBD\xA0",
+       kSystemCodePages ? "\xC4\xE3??\xC4\xE3" : "\xC4\xE3?\xC4\xE3"},  // Windows: "?" a unit
       {"truncated at the end", "ok\xE4\xBD", "ok?"},
   };
   for (const auto& row : toGbk) EXPECT_EQ(Utf8ToGbk(row.input).str(), row.output) << row.name;

@@ -7,6 +7,17 @@
 
 namespace {
 
+// Code page 936 through the system's functions on Windows: 0xFF is a private
+// use character there (U+F8F5), and a character outside the code page becomes
+// one "?" a UTF-16 unit. The stand-ins elsewhere give U+FFFD and one "?".
+#ifdef _WIN32
+const char* const kUnmappedGbkByte = "%7F%E2%82%AC%EF%A3%B5";
+const char* const kEmojiInGbk = "?\x3F!";
+#else
+const char* const kUnmappedGbkByte = "%7F%E2%82%AC%EF%BF%BD";
+const char* const kEmojiInGbk = "?!";
+#endif
+
 struct EncodeRow {
   std::string text;
   bool keep;
@@ -26,7 +37,7 @@ TEST(PercentEncode, Table) {
       {"\n", true, false, "%0A"},
       {"AZaz09", true, false, "AZaz09"},
       {"AZaz09", false, false, "%41%5A%61%7A%30%39"},
-      {"\x7F\x80\xFF", true, true, "%7F%E2%82%AC%EF%BF%BD"},  // euro, then a bad 0xFF
+      {"\x7F\x80\xFF", true, true, kUnmappedGbkByte},  // euro, then 0xFF
   };
   for (const auto& row : rows) {
     EXPECT_EQ(PercentEncode(row.text, row.keep, row.utf8).str(), row.encoded) << row.text;
@@ -55,7 +66,7 @@ TEST(PercentDecode, Table) {
        "1"},  // "%%4": 16 * -2 + 4, then "1"
       {"", false, ""},
       {"%", true, ""},
-      {"%F0%9F%98%80!", true, "?!"},
+      {"%F0%9F%98%80!", true, kEmojiInGbk},
       {"plain", true, "plain"},
       {"%C4", false, "\xC4"},
   };

@@ -1,4 +1,4 @@
-#include "ui/library_file_check.h"
+#include "ui/posix/library_file_check.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

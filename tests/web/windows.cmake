@@ -1,0 +1,5 @@
+# The web tests of the Windows build, run under wine. The URL, header and
+# cookie routines are tested as on Linux.
+add_executable(test_web_parts url_parts_test.cpp cookies_test.cpp headers_test.cpp)
+target_link_libraries(test_web_parts PRIVATE web GTest::gtest_main)
+tovi_gtest(test_web_parts)
