@@ -25,3 +25,7 @@ tovi_display_gtest(directui_seam_test)
 add_executable(directui_win32_pieces_test ${CMAKE_CURRENT_LIST_DIR}/win32/backend_pieces_test.cpp)
 target_link_libraries(directui_win32_pieces_test PRIVATE directui_win32_static GTest::gtest_main)
 tovi_display_gtest(directui_win32_pieces_test)
+
+add_executable(directui_win32_window_test ${CMAKE_CURRENT_LIST_DIR}/win32/window_test.cpp)
+target_link_libraries(directui_win32_window_test PRIVATE directui_win32_static GTest::gtest_main)
+tovi_display_gtest(directui_win32_window_test)
