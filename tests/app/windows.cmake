@@ -19,3 +19,5 @@ target_compile_definitions(app_embed_test PRIVATE
                            EMBED_TEST_EVERY_BYTE_FILE="${EMBED_TEST_EVERY_BYTE}")
 target_link_libraries(app_embed_test PRIVATE test_files GTest::gtest_main)
 tovi_gtest(app_embed_test)
+
+include(${CMAKE_CURRENT_SOURCE_DIR}/windows_end_to_end.cmake)
