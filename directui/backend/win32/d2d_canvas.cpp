@@ -1,6 +1,7 @@
 #include "directui/backend/win32/d2d_canvas.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace exdui::win32 {
 namespace {
@@ -37,22 +38,31 @@ ComRef<ID2D1Brush> MakeBrush(D2DCanvas* canvas, D2DBrushSpec* spec) {
   return ComRef<ID2D1Brush>(bitmapBrush.Get());
 }
 
-// Runs draw with the canvas's origin and clip in force.
-template <class Draw>
-void Clipped(D2DCanvas* canvas, Draw draw) {
-  ID2D1RenderTarget* target = canvas->surface->target.Get();
-  target->SetTransform(D2D1::Matrix3x2F::Translation(canvas->originX, canvas->originY));
-  const D2D1_RECT_F local{canvas->clip.left - canvas->originX, canvas->clip.top - canvas->originY,
-                          canvas->clip.right - canvas->originX,
-                          canvas->clip.bottom - canvas->originY};
-  target->PushAxisAlignedClip(local, D2D1_ANTIALIAS_MODE_ALIASED);
-  draw(target);
-  target->PopAxisAlignedClip();
-}
-
 D2D1_RECT_F RectOf(const Box& box) { return D2D1::RectF(box.left, box.top, box.right, box.bottom); }
 
 }  // namespace
+
+void ClipToRects(D2DCanvas* canvas, const D2D1_RECT_F* rects, int32_t count) {
+  std::vector<D2D1_RECT_F> kept;
+  D2D1_RECT_F bounds{0, 0, 0, 0};
+  for (int32_t i = 0; i < count; ++i) {
+    const D2D1_RECT_F& r = rects[i];
+    if (!(r.right > r.left) || !(r.bottom > r.top)) continue;
+    bounds = kept.empty() ? r
+                          : D2D1::RectF(std::min(bounds.left, r.left), std::min(bounds.top, r.top),
+                                        std::max(bounds.right, r.right),
+                                        std::max(bounds.bottom, r.bottom));
+    kept.push_back(r);
+  }
+  const D2D1_RECT_F old = canvas->clip;
+  canvas->clip = D2D1::RectF(std::max(old.left, bounds.left), std::max(old.top, bounds.top),
+                             std::min(old.right, bounds.right), std::min(old.bottom, bounds.bottom));
+  canvas->clip.right = std::max(canvas->clip.right, canvas->clip.left);
+  canvas->clip.bottom = std::max(canvas->clip.bottom, canvas->clip.top);
+  // One rectangle is the clip itself.
+  if (kept.size() <= 1) kept.clear();
+  canvas->clipRects = std::move(kept);
+}
 
 D2D1_COLOR_F ColorFromArgb(uint32_t argb) {
   return D2D1::ColorF(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
@@ -97,14 +107,14 @@ bool OutsideCanvasClip(const D2DCanvas& canvas, const Box& box, float margin) {
 void FillBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box) {
   ComRef<ID2D1Brush> paint = MakeBrush(canvas, brush);
   if (!paint) return;
-  Clipped(canvas, [&](ID2D1RenderTarget* t) { t->FillRectangle(RectOf(box), paint.Get()); });
+  DrawClipped(canvas, [&](ID2D1RenderTarget* t) { t->FillRectangle(RectOf(box), paint.Get()); });
 }
 
 void StrokeBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box, float width) {
   ComRef<ID2D1Brush> paint = MakeBrush(canvas, brush);
   if (!paint || width <= 0) return;
   // Direct2D's default stroke is solid with mitred joins.
-  Clipped(canvas,
+  DrawClipped(canvas,
           [&](ID2D1RenderTarget* t) { t->DrawRectangle(RectOf(box), paint.Get(), width, nullptr); });
 }
 
@@ -113,7 +123,7 @@ void FillRoundedBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box, floa
   if (!paint) return;
   rx = std::clamp(rx, 0.0f, (box.right - box.left) / 2);
   ry = std::clamp(ry, 0.0f, (box.bottom - box.top) / 2);
-  Clipped(canvas, [&](ID2D1RenderTarget* t) {
+  DrawClipped(canvas, [&](ID2D1RenderTarget* t) {
     if (rx <= 0 || ry <= 0)
       t->FillRectangle(RectOf(box), paint.Get());
     else
@@ -127,24 +137,21 @@ void FillEllipseInBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box) {
   const D2D1_ELLIPSE ellipse = D2D1::Ellipse(
       D2D1::Point2F((box.left + box.right) / 2, (box.top + box.bottom) / 2),
       (box.right - box.left) / 2, (box.bottom - box.top) / 2);
-  Clipped(canvas, [&](ID2D1RenderTarget* t) { t->FillEllipse(ellipse, paint.Get()); });
+  DrawClipped(canvas, [&](ID2D1RenderTarget* t) { t->FillEllipse(ellipse, paint.Get()); });
 }
 
 void DrawSegment(D2DCanvas* canvas, D2DBrushSpec* brush, float x0, float y0, float x1, float y1,
                  float width) {
   ComRef<ID2D1Brush> paint = MakeBrush(canvas, brush);
   if (!paint || width <= 0) return;
-  Clipped(canvas, [&](ID2D1RenderTarget* t) {
+  DrawClipped(canvas, [&](ID2D1RenderTarget* t) {
     t->DrawLine(D2D1::Point2F(x0, y0), D2D1::Point2F(x1, y1), paint.Get(), width);
   });
 }
 
 void ClearClip(D2DCanvas* canvas, uint32_t argb) {
-  ID2D1RenderTarget* target = canvas->surface->target.Get();
-  target->SetTransform(D2D1::Matrix3x2F::Identity());
-  target->PushAxisAlignedClip(canvas->clip, D2D1_ANTIALIAS_MODE_ALIASED);
-  target->Clear(ColorFromArgb(argb));
-  target->PopAxisAlignedClip();
+  // Clear replaces pixels, within the axis-aligned clip only.
+  DrawClipped(canvas, [&](ID2D1RenderTarget* t) { t->Clear(ColorFromArgb(argb)); });
 }
 
 }  // namespace exdui::win32

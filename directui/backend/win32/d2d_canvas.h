@@ -2,7 +2,9 @@
 // solid or picture brush, clipped and moved to an object's origin.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "directui/backend/win32/d2d_surface.h"
 
@@ -33,7 +35,37 @@ struct D2DCanvas {
   D2DSurface* surface = nullptr;
   float originX = 0, originY = 0;
   D2D1_RECT_F clip{0, 0, 0, 0};
+  // When the clip is a union of rectangles (which do not overlap, as those of
+  // a region): the rectangles, in surface pixels; `clip` is their bounding
+  // box cut by the clip before them.
+  std::vector<D2D1_RECT_F> clipRects;
 };
+
+// Runs draw(target) with the canvas's origin in force, once for each
+// rectangle of its clip, clipped to it. Direct2D clips only to one
+// axis-aligned rectangle at a time (wine has no geometric mask layers).
+template <class Draw>
+void DrawClipped(D2DCanvas* canvas, Draw draw) {
+  ID2D1RenderTarget* target = canvas->surface->target.Get();
+  target->SetTransform(D2D1::Matrix3x2F::Translation(canvas->originX, canvas->originY));
+  auto once = [&](const D2D1_RECT_F& r) {
+    const D2D1_RECT_F cut{std::max(r.left, canvas->clip.left), std::max(r.top, canvas->clip.top),
+                          std::min(r.right, canvas->clip.right),
+                          std::min(r.bottom, canvas->clip.bottom)};
+    if (cut.right <= cut.left || cut.bottom <= cut.top) return;
+    target->PushAxisAlignedClip(D2D1::RectF(cut.left - canvas->originX, cut.top - canvas->originY,
+                                            cut.right - canvas->originX,
+                                            cut.bottom - canvas->originY),
+                                D2D1_ANTIALIAS_MODE_ALIASED);
+    draw(target);
+    target->PopAxisAlignedClip();
+  };
+  if (canvas->clipRects.empty()) {
+    once(canvas->clip);
+  } else {
+    for (const D2D1_RECT_F& r : canvas->clipRects) once(r);
+  }
+}
 
 struct Box {
   float left, top, right, bottom;  // in order: left <= right, top <= bottom
@@ -45,6 +77,8 @@ D2DCanvas BeginCanvas(D2DSurface* surface);
 bool EndCanvas(D2DCanvas* canvas);
 // Moves the origin and narrows the clip (given in the new origin's coordinates).
 void SetCanvasView(D2DCanvas* canvas, float originX, float originY, const Box& clipLocal);
+// Narrows the clip to the union of rectangles given in surface pixels.
+void ClipToRects(D2DCanvas* canvas, const D2D1_RECT_F* rects, int32_t count);
 // True when nothing of the box, grown by margin, lies inside the clip.
 bool OutsideCanvasClip(const D2DCanvas& canvas, const Box& box, float margin);
 

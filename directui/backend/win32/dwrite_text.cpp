@@ -27,6 +27,9 @@ const char16_t* const kCjkFamilies[] = {u"Microsoft YaHei", u"微软雅黑", u"S
                                         u"WenQuanYi Micro Hei", u"Noto Sans CJK SC",
                                         u"Source Han Sans SC", u"Tahoma"};
 
+// Longer family names are cut: no installed family is named at such length.
+constexpr size_t kMaxFamilyUnits = 128;
+
 const WCHAR* Wide(const char16_t* s) { return reinterpret_cast<const WCHAR*>(s); }
 
 bool FamilyInstalled(std::u16string_view family) {
@@ -355,10 +358,25 @@ void Extend(const CachedLines& cached, double bottom) {
 }  // namespace
 
 std::u16string InstalledFamilyFor(std::u16string_view requested) {
-  if (FamilyInstalled(requested)) return std::u16string(requested);
+  // The request may list several families, separated by commas.
+  std::u16string first;
+  size_t start = 0;
+  while (start <= requested.size()) {
+    size_t end = requested.find(u',', start);
+    if (end == std::u16string_view::npos) end = requested.size();
+    std::u16string_view name = requested.substr(start, end - start);
+    while (!name.empty() && name.front() == u' ') name.remove_prefix(1);
+    while (!name.empty() && name.back() == u' ') name.remove_suffix(1);
+    name = name.substr(0, kMaxFamilyUnits);
+    if (!name.empty()) {
+      if (FamilyInstalled(name)) return std::u16string(name);
+      if (first.empty()) first = name;
+    }
+    start = end + 1;
+  }
   for (const char16_t* family : kCjkFamilies)
     if (FamilyInstalled(family)) return family;
-  return std::u16string(requested);
+  return first;
 }
 
 bool CreateDWriteFont(std::u16string_view family, float sizePixels, int32_t style,
@@ -423,51 +441,52 @@ void DrawDWriteText(D2DCanvas* canvas, const DWriteFont& font, std::u16string_vi
   ID2D1RenderTarget* target = canvas->surface->target.Get();
   ComRef<ID2D1SolidColorBrush> brush;
   if (FAILED(target->CreateSolidColorBrush(ColorFromArgb(argb), brush.Out()))) return;
-  target->SetTransform(D2D1::Matrix3x2F::Translation(canvas->originX, canvas->originY));
-  const float clipLeft = std::max<float>(box.left, canvas->clip.left - canvas->originX);
-  const float clipRight = std::min<float>(box.right, canvas->clip.right - canvas->originX);
-  const double fromTop = std::max<double>(box.top, clipTop) - y0;
-  const double toBottom = visibleBottom - y0;
-  const std::vector<LaidLine>& all = lines.Lines();
-  auto line = std::partition_point(all.begin(), all.end(), [fromTop](const LaidLine& l) {
-    return l.top + l.height <= fromTop;
-  });
-  // Lines are shown through clips of their own height, from the chunk layout
-  // that holds them, consecutive lines of one chunk at one offset together:
-  // a chunk's last line, laid out again in the next chunk, never shows twice.
-  auto show = [&](size_t chunkIndex, double x, float top, float bottom) {
-    if (bottom <= top || clipRight <= clipLeft) return;
-    target->PushAxisAlignedClip(D2D1::RectF(clipLeft, top, clipRight, bottom),
-                                D2D1_ANTIALIAS_MODE_ALIASED);
-    const Chunk& chunk = lines.Chunks()[chunkIndex];
-    target->DrawTextLayout(D2D1::Point2F(float(x), float(y0 + chunk.top)), chunk.layout.Get(),
-                           brush.Get(), D2D1_DRAW_TEXT_OPTIONS_NONE);
-    target->PopAxisAlignedClip();
-  };
-  const float visibleTop = std::max<float>(box.top, float(clipTop));
-  bool open = false;
-  size_t runChunk = 0;
-  double runX = 0;
-  float runTop = 0, runBottom = 0;
-  for (; line != all.end() && line->top < toBottom; ++line) {
-    double x = box.left;
-    const double free = (box.right - box.left) - line->width;
-    if (format & kTextCenter) x += free / 2;
-    else if (format & kTextRight) x += free;
-    const float top = std::max<float>(float(y0 + line->top), visibleTop);
-    const float bottom = std::min<float>(float(y0 + line->top + line->height), float(visibleBottom));
-    if (open && line->chunk == runChunk && x == runX) {
+  DrawClipped(canvas, [&](ID2D1RenderTarget*) {
+    const float clipLeft = std::max<float>(box.left, canvas->clip.left - canvas->originX);
+    const float clipRight = std::min<float>(box.right, canvas->clip.right - canvas->originX);
+    const double fromTop = std::max<double>(box.top, clipTop) - y0;
+    const double toBottom = visibleBottom - y0;
+    const std::vector<LaidLine>& all = lines.Lines();
+    auto line = std::partition_point(all.begin(), all.end(), [fromTop](const LaidLine& l) {
+      return l.top + l.height <= fromTop;
+    });
+    // Lines are shown through clips of their own height, from the chunk layout
+    // that holds them, consecutive lines of one chunk at one offset together:
+    // a chunk's last line, laid out again in the next chunk, never shows twice.
+    auto show = [&](size_t chunkIndex, double x, float top, float bottom) {
+      if (bottom <= top || clipRight <= clipLeft) return;
+      target->PushAxisAlignedClip(D2D1::RectF(clipLeft, top, clipRight, bottom),
+                                  D2D1_ANTIALIAS_MODE_ALIASED);
+      const Chunk& chunk = lines.Chunks()[chunkIndex];
+      target->DrawTextLayout(D2D1::Point2F(float(x), float(y0 + chunk.top)), chunk.layout.Get(),
+                             brush.Get(), D2D1_DRAW_TEXT_OPTIONS_NONE);
+      target->PopAxisAlignedClip();
+    };
+    const float visibleTop = std::max<float>(box.top, float(clipTop));
+    bool open = false;
+    size_t runChunk = 0;
+    double runX = 0;
+    float runTop = 0, runBottom = 0;
+    for (; line != all.end() && line->top < toBottom; ++line) {
+      double x = box.left;
+      const double free = (box.right - box.left) - line->width;
+      if (format & kTextCenter) x += free / 2;
+      else if (format & kTextRight) x += free;
+      const float top = std::max<float>(float(y0 + line->top), visibleTop);
+      const float bottom = std::min<float>(float(y0 + line->top + line->height), float(visibleBottom));
+      if (open && line->chunk == runChunk && x == runX) {
+        runBottom = bottom;
+        continue;
+      }
+      if (open) show(runChunk, runX, runTop, runBottom);
+      open = true;
+      runChunk = line->chunk;
+      runX = x;
+      runTop = top;
       runBottom = bottom;
-      continue;
     }
     if (open) show(runChunk, runX, runTop, runBottom);
-    open = true;
-    runChunk = line->chunk;
-    runX = x;
-    runTop = top;
-    runBottom = bottom;
-  }
-  if (open) show(runChunk, runX, runTop, runBottom);
+  });
 }
 
 void ClearDWriteTextCaches() {

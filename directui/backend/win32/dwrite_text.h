@@ -31,9 +31,9 @@ struct DWriteFont {
   uint64_t serial = 0;  // tells fonts apart in the caches; never given out twice
 };
 
-// The installed family to use for a requested one: the family itself when it
-// is installed, else the first installed of a list of CJK families, so that
-// Chinese always shows.
+// The installed family to use for a request of one or more families
+// separated by commas: the first of them that is installed, else the first
+// installed of a list of CJK families, so that Chinese always shows.
 std::u16string InstalledFamilyFor(std::u16string_view requested);
 // False when DirectWrite refuses (size already checked by the caller).
 bool CreateDWriteFont(std::u16string_view family, float sizePixels, int32_t style, DWriteFont* font);

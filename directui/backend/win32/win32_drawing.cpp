@@ -92,16 +92,18 @@ void CanvasDestroy(BackendCanvas* canvas) {
 
 void CanvasSave(BackendCanvas* canvas) {
   if (canvas == nullptr) return;
-  canvas->saved.push_back(CanvasState{canvas->d2d.originX, canvas->d2d.originY, canvas->d2d.clip});
+  const D2DCanvas& c = canvas->d2d;
+  canvas->saved.push_back(CanvasState{c.originX, c.originY, c.clip, c.clipRects});
 }
 
 void CanvasRestore(BackendCanvas* canvas) {
   if (canvas == nullptr || canvas->saved.empty()) return;
-  const CanvasState state = canvas->saved.back();
+  CanvasState state = std::move(canvas->saved.back());
   canvas->saved.pop_back();
   canvas->d2d.originX = state.originX;
   canvas->d2d.originY = state.originY;
   canvas->d2d.clip = state.clip;
+  canvas->d2d.clipRects = std::move(state.clipRects);
 }
 
 void CanvasTranslate(BackendCanvas* canvas, double dx, double dy) {

@@ -26,6 +26,7 @@ struct BackendSurface {
 struct CanvasState {
   float originX = 0, originY = 0;
   D2D1_RECT_F clip{0, 0, 0, 0};  // surface pixels
+  std::vector<D2D1_RECT_F> clipRects;
 };
 
 struct BackendCanvas {

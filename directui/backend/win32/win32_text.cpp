@@ -126,27 +126,23 @@ void LineDraw(BackendCanvas* canvas, BackendLine* line, double x, double y, uint
   if (canvas == nullptr || line == nullptr || (argb >> 24) == 0) return;
   SurfaceBeginDrawing(canvas->surface);
   D2DCanvas* c = &canvas->d2d;
-  ID2D1RenderTarget* target = c->surface->target.Get();
   ComRef<ID2D1SolidColorBrush> brush;
-  if (FAILED(target->CreateSolidColorBrush(ColorFromArgb(argb), brush.Out()))) return;
-  target->SetTransform(D2D1::Matrix3x2F::Translation(c->originX, c->originY));
-  const D2D1_RECT_F clip{c->clip.left - c->originX, c->clip.top - c->originY,
-                         c->clip.right - c->originX, c->clip.bottom - c->originY};
-  target->PushAxisAlignedClip(clip, D2D1_ANTIALIAS_MODE_ALIASED);
-  target->DrawTextLayout(D2D1::Point2F(float(x), float(y)), line->layout.Get(), brush.Get(),
-                         D2D1_DRAW_TEXT_OPTIONS_NONE);
-  if (line->underlineEnd > line->underlineStart && (line->underlineArgb >> 24) != 0) {
-    // The composition's underline, one pixel below the baseline.
-    ComRef<ID2D1SolidColorBrush> under;
-    if (SUCCEEDED(target->CreateSolidColorBrush(ColorFromArgb(line->underlineArgb), under.Out()))) {
-      const float top = float(std::round(y + line->baseline + 1));
-      target->FillRectangle(
-          D2D1::RectF(float(x + line->caretX[size_t(line->underlineStart)]), top,
-                      float(x + line->caretX[size_t(line->underlineEnd)]), top + 1),
-          under.Get());
+  if (FAILED(c->surface->target->CreateSolidColorBrush(ColorFromArgb(argb), brush.Out()))) return;
+  DrawClipped(c, [&](ID2D1RenderTarget* target) {
+    target->DrawTextLayout(D2D1::Point2F(float(x), float(y)), line->layout.Get(), brush.Get(),
+                           D2D1_DRAW_TEXT_OPTIONS_NONE);
+    if (line->underlineEnd > line->underlineStart && (line->underlineArgb >> 24) != 0) {
+      // The composition's underline, one pixel below the baseline.
+      ComRef<ID2D1SolidColorBrush> under;
+      if (SUCCEEDED(target->CreateSolidColorBrush(ColorFromArgb(line->underlineArgb), under.Out()))) {
+        const float top = float(std::round(y + line->baseline + 1));
+        target->FillRectangle(
+            D2D1::RectF(float(x + line->caretX[size_t(line->underlineStart)]), top,
+                        float(x + line->caretX[size_t(line->underlineEnd)]), top + 1),
+            under.Get());
+      }
     }
-  }
-  target->PopAxisAlignedClip();
+  });
 }
 
 }  // namespace

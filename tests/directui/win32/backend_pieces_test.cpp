@@ -108,6 +108,20 @@ TEST(Win32Shapes, ClipAndOriginMoveAndCutTheDrawing) {
                         {30, 40, kWhite}, {30, 9, kWhite}});
 }
 
+// The dirty region of a frame: two rectangles; drawing and clearing touch
+// only their union, not the box around them.
+TEST(Win32Shapes, AUnionOfRectanglesClipsDrawingAndClearing) {
+  Pixels pixels(100, 60);
+  const D2D1_RECT_F rects[] = {{10, 10, 30, 30}, {60, 30, 90, 50}};
+  ClipToRects(pixels.canvas(), rects, 2);
+  D2DBrushSpec red{kRed};
+  FillBox(pixels.canvas(), &red, Box{0, 0, 100, 60});
+  SetCanvasView(pixels.canvas(), 0, 0, Box{0, 0, 100, 40});
+  ClearClip(pixels.canvas(), kBlue);
+  ExpectPixels(pixels, {{20, 20, kBlue}, {70, 35, kBlue}, {70, 45, kRed}, {45, 20, kWhite},
+                        {20, 40, kWhite}, {5, 5, kWhite}, {95, 55, kWhite}});
+}
+
 // A picture of one colour encoded as PNG by WIC.
 std::vector<uint8_t> SolidPng(int width, int height, uint32_t argb) {
   IWICImagingFactory* wic = WicFactory();
@@ -182,6 +196,7 @@ TEST(Win32Text, AMissingFamilyFallsBackToAnInstalledCjkFamily) {
   EXPECT_FALSE(family.empty());
   EXPECT_EQ(InstalledFamilyFor(family), family);
   EXPECT_NE(InstalledFamilyFor(u"No Such Family At All"), u"No Such Family At All");
+  EXPECT_EQ(InstalledFamilyFor(u"No Such Family, " + family + u",Other"), family);
 }
 
 TEST(Win32Text, DrawsInItsColourInsideItsRectangle) {
