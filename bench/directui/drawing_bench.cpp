@@ -4,14 +4,15 @@
 // 580-pixel-wide object scrolled to the bottom of its content, with only the
 // visible 388 pixels inside the clip.
 #include <benchmark/benchmark.h>
-#include <cairo.h>
 
 #include <string>
 #include <vector>
 
-#include "directui/backend/sdl/canvas.h"
-#include "directui/include/exdui_export.h"
+#include "directui/backend/backend.h"
 #include "directui/backend/sdl/text_layout.h"
+#include "directui/core/canvas.h"
+#include "directui/include/exdui_export.h"
+#include "tests/support/png.h"
 
 namespace {
 
@@ -45,42 +46,41 @@ std::vector<Entry> OrdinaryEntries(int count) {
   return entries;
 }
 
+// An offscreen surface of the backend with a canvas handle on it.
+struct OffscreenCanvas {
+  exdui::BackendSurface* surface;
+  exdui::BackendCanvas* target;
+  HEXHANDLE canvas;
+  OffscreenCanvas(int width, int height)
+      : surface(exdui::Backend().SurfaceCreate(width, height)),
+        target(exdui::Backend().CanvasCreate(surface)),
+        canvas(exdui::CanvasCreate(target)) {}
+  ~OffscreenCanvas() {
+    exdui::CanvasDestroy(canvas);
+    exdui::Backend().CanvasDestroy(target);
+    exdui::Backend().SurfaceDestroy(surface);
+  }
+};
+
 class Scene {
  public:
   explicit Scene(std::vector<Entry> entries) : entries_(std::move(entries)) {
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kViewHeight);
     font_ = _font_createfromfamily(u"微软雅黑", 18, 0);
-    cairo_surface_t* avatar = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 30, 30);
-    cairo_t* cr = cairo_create(avatar);
-    cairo_set_source_rgb(cr, 0.2, 0.5, 0.8);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    std::vector<unsigned char> png;
-    cairo_surface_write_to_png_stream(
-        avatar,
-        [](void* out, const unsigned char* data, unsigned int n) {
-          auto* bytes = static_cast<std::vector<unsigned char>*>(out);
-          bytes->insert(bytes->end(), data, data + n);
-          return CAIRO_STATUS_SUCCESS;
-        },
-        &png);
-    cairo_surface_destroy(avatar);
+    const std::vector<uint8_t> png = test_shell::SolidPng(30, 30, 0xFF3380CC);
     _img_createfrommemory(png.data(), intptr_t(png.size()), &avatar_);
     contentHeight_ = Paint(0);  // the first paint finds the content height
   }
-  ~Scene() {
-    _img_destroy(avatar_);
-    cairo_surface_destroy(surface_);
-  }
+  ~Scene() { _img_destroy(avatar_); }
 
   // One full repaint of the content object scrolled so that its bottom
   // shows; returns the content height.
   int Paint(int contentHeight) {
-    cairo_t* cr = cairo_create(surface_);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_translate(cr, 0, -(contentHeight > kViewHeight ? contentHeight - kViewHeight : 0));
-    const HEXHANDLE canvas = exdui::CanvasCreate(cr);
+    const exdui::BackendOps& ops = exdui::Backend();
+    ops.CanvasSave(view_.target);
+    ops.CanvasClear(view_.target, 0xFFFFFFFF);
+    ops.CanvasTranslate(view_.target, 0,
+                        -(contentHeight > kViewHeight ? contentHeight - kViewHeight : 0));
+    const HEXHANDLE canvas = view_.canvas;
     const float w = kWidth;
     float y = 0;
     for (const Entry& e : entries_) {
@@ -110,8 +110,7 @@ class Scene {
       _brush_destroy(avatarBrush);
       y = b + 5;
     }
-    exdui::CanvasDestroy(canvas);
-    cairo_destroy(cr);
+    ops.CanvasRestore(view_.target);
     return int(y);
   }
 
@@ -119,7 +118,7 @@ class Scene {
 
  private:
   std::vector<Entry> entries_;
-  cairo_surface_t* surface_;
+  OffscreenCanvas view_{kWidth, kViewHeight};
   HEXHANDLE font_ = 0;
   HEXHANDLE avatar_ = 0;
   int contentHeight_ = 0;
@@ -144,9 +143,8 @@ BENCHMARK(BM_TranscriptFirstPaint)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // Measuring a short message that no cache holds.
 void BM_MeasureShortUncached(benchmark::State& state) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
-  cairo_t* cr = cairo_create(surface);
-  const HEXHANDLE canvas = exdui::CanvasCreate(cr);
+  OffscreenCanvas offscreen(8, 8);
+  const HEXHANDLE canvas = offscreen.canvas;
   const HEXHANDLE font = _font_createfromfamily(u"微软雅黑", 18, 0);
   int n = 0;
   for (auto _ : state) {
@@ -155,26 +153,19 @@ void BM_MeasureShortUncached(benchmark::State& state) {
     _canvas_calctextsize(canvas, font, text.c_str(), -1, 0, 0, 460, 9999.0f, &w, &h);
     benchmark::DoNotOptimize(w);
   }
-  exdui::CanvasDestroy(canvas);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
 }
 BENCHMARK(BM_MeasureShortUncached)->Unit(benchmark::kMicrosecond);
 
 // Measuring the same short message again: a cache hit.
 void BM_MeasureShortCached(benchmark::State& state) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
-  cairo_t* cr = cairo_create(surface);
-  const HEXHANDLE canvas = exdui::CanvasCreate(cr);
+  OffscreenCanvas offscreen(8, 8);
+  const HEXHANDLE canvas = offscreen.canvas;
   const std::u16string text = u"the same short message every time";
   for (auto _ : state) {
     float w = 0, h = 0;
     _canvas_calctextsize(canvas, 0, text.c_str(), -1, 0, 0, 460, 9999.0f, &w, &h);
     benchmark::DoNotOptimize(w);
   }
-  exdui::CanvasDestroy(canvas);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
 }
 BENCHMARK(BM_MeasureShortCached)->Unit(benchmark::kMicrosecond);
 

@@ -2,19 +2,19 @@
 // how many pixels a caret blink repaints in a real window.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <cairo.h>
-#include <pango/pango.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "directui/backend/sdl/canvas.h"
+#include "directui/backend/sdl/sdl_window.h"
 #include "directui/classes/edit_buffer.h"
 #include "directui/classes/edit_view.h"
 #include "directui/include/exdui_export.h"
+#include "directui/core/font.h"
 #include "directui/core/testing.h"
 #include "directui/core/window.h"
+#include "tests/support/offscreen_window.h"
 
 namespace exdui {
 namespace {
@@ -24,8 +24,9 @@ constexpr int kBoxW = 580, kBoxH = 50;
 // A keystroke at the end of a line of `range(0)` characters: insert, lay out,
 // bring the caret into view and paint the box.
 void BM_EditKeystroke(benchmark::State& state) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kBoxW, kBoxH);
-  cairo_t* cr = cairo_create(surface);
+  const BackendOps& ops = Backend();
+  BackendSurface* surface = ops.SurfaceCreate(kBoxW, kBoxH);
+  BackendCanvas* canvas = ops.CanvasCreate(surface);
   EditBuffer edit;
   EditSetText(edit, std::u16string(static_cast<size_t>(state.range(0)), u'字'));
   EditView view;
@@ -33,16 +34,14 @@ void BM_EditKeystroke(benchmark::State& state) {
   for (auto _ : state) {
     EditBackspace(edit);
     EditInsert(edit, u"字");
-    PangoLayout* layout = EditCreateLayout(edit, DefaultFontDescription(), style);
-    EditGeometry g = EditArrange(view, edit, layout, kBoxW, kBoxH, style);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    EditDraw(cr, edit, layout, g, kBoxW, kBoxH, style, true);
-    g_object_unref(layout);
+    BackendLine* line = EditCreateLine(edit, DefaultFont(), style);
+    EditGeometry g = EditArrange(view, edit, line, kBoxW, kBoxH, style);
+    ops.CanvasClear(canvas, 0xFFFFFFFF);
+    EditDraw(canvas, edit, line, g, kBoxW, kBoxH, style, true);
+    ops.LineDestroy(line);
   }
-  cairo_surface_flush(surface);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
+  ops.CanvasDestroy(canvas);
+  ops.SurfaceDestroy(surface);
 }
 BENCHMARK(BM_EditKeystroke)
     ->Arg(10)
@@ -72,11 +71,9 @@ struct BoxWindow {
   Window* window = nullptr;
 
   BoxWindow() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-    Ex_Init(0, 0x800902, 0, nullptr, nullptr, 0, nullptr, 0);
-    HEXHANDLE hWnd = Ex_WndCreate(0, nullptr, u"bench", 0, 0, 600, 500, 0, 0);
-    dui = Ex_DUIBindWindowEx(hWnd, 0, 0x30D07, 0, nullptr);
+    test_shell::UseOffscreenDisplay();
+    dui = test_shell::OpenOffscreenWindow(u"bench", 600, 500, test_shell::kClientBindStyle, nullptr)
+              .dui;
     box = Ex_ObjCreateEx(0xC8000000, u"Edit", nullptr, static_cast<uint32_t>(-1), 10, 440, kBoxW,
                          kBoxH, dui, 1000, 0x24, 0, 0, OnInput);
     Ex_DUIShowWindow(dui, 5, 0, 0, 0);
@@ -86,14 +83,11 @@ struct BoxWindow {
   }
   ~BoxWindow() { Ex_UnInit(); }
 
-  void Pump() {
-    for (int i = 0; i < 20 && Ex_WndDispatchPending() > 0; ++i) {
-    }
-  }
+  void Pump() { test_shell::PumpMessages(); }
   void Push(SDL_Event e) {
     if (window == nullptr) return;
-    if (e.type == SDL_TEXTINPUT) e.text.windowID = window->sdlId;
-    if (e.type == SDL_KEYDOWN) e.key.windowID = window->sdlId;
+    if (e.type == SDL_TEXTINPUT) e.text.windowID = SdlWindowId(window->native);
+    if (e.type == SDL_KEYDOWN) e.key.windowID = SdlWindowId(window->native);
     SDL_PushEvent(&e);
   }
   void Key(SDL_Keycode key, uint16_t mods = 0) {

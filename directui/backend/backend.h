@@ -54,19 +54,17 @@ enum class BackendEventKind : uint8_t {
   Quit,            // the whole application is asked to end
   CloseRequested,  // the window manager asks to close `window`
   Resized,         // client size is now width x height
-  Moved,
   Maximized,
-  Minimized,
-  Restored,
+  Restored,        // no longer maximised
   Exposed,         // the screen lost the window's pixels: present everything
   FocusGained,     // keyboard focus
   FocusLost,
-  MouseEnter,
   MouseLeave,
-  MouseMove,       // x, y
-  MouseDown,       // x, y, button, clicks
-  MouseUp,         // x, y, button
-  Wheel,           // notches: positive away from the user (up)
+  MouseMove,       // x, y, buttons
+  MouseDown,       // x, y, button, clicks, buttons (this one included)
+  MouseUp,         // x, y, button, buttons (this one no longer held)
+  Wheel,           // x, y, notches: positive away from the user (up)
+  CaptionPressed,  // a press the window manager took to move the window
   KeyDown,         // key, scancode, modifiers, repeat
   KeyUp,
   Text,            // committed text (UTF-16 in text / textLength)
@@ -82,14 +80,23 @@ enum BackendModifier : uint32_t {
   kModGui = 0x0C00,
 };
 enum BackendMouseButton : uint8_t { kButtonLeft = 1, kButtonMiddle = 2, kButtonRight = 3 };
+// Held buttons, as a mask.
+enum BackendButtonMask : uint32_t {
+  kHeldLeft = 0x1,
+  kHeldMiddle = 0x2,
+  kHeldRight = 0x4,
+};
 
 struct BackendEvent {
   BackendEventKind kind = BackendEventKind::None;
+  // Null for keyboard and text events that name no window (synthetic ones):
+  // the first open window takes them.
   BackendWindow* window = nullptr;
   int32_t x = 0, y = 0;  // pointer position or new size, client coordinates
   int32_t width = 0, height = 0;
   uint8_t button = 0;
-  uint8_t clicks = 0;
+  uint8_t clicks = 0;  // 2 for the second click of a double click
+  uint32_t buttons = 0;
   bool repeat = false;
   int32_t notches = 0;
   int32_t key = 0;
@@ -123,9 +130,17 @@ enum class BackendCursor : uint8_t { Arrow, IBeam, Hand };
 
 // --- text
 
-// Layout of a text in a rectangle (the format bits of _canvas_drawtext).
+// Format bits of _canvas_drawtext and _canvas_calctextsize.
+enum : uint32_t {
+  EXDT_CENTER = 0x1,      // each line centred horizontally
+  EXDT_RIGHT = 0x2,       // each line against the right edge
+  EXDT_VCENTER = 0x4,     // the text centred vertically, when it fits
+  EXDT_SINGLELINE = 0x20  // one line: no wrapping, line breaks shown as spaces
+};
+
+// Layout of a text in a rectangle.
 struct BackendTextFormat {
-  uint32_t format = 0;  // EXDT_* bits: centre, right, vertical centre, single line
+  uint32_t format = 0;  // EXDT_* bits
   bool ellipsize = false;  // a single line too long ends in an ellipsis
 };
 
@@ -159,10 +174,8 @@ struct BackendOps {
                                  void* owner);
   void (*WindowDestroy)(BackendWindow* window);
   void (*WindowShow)(BackendWindow* window, BackendShow how);
-  void (*WindowSetTitle)(BackendWindow* window, const char16_t* title, int32_t titleLength);
   void (*WindowSetResizable)(BackendWindow* window, bool resizable, int32_t minWidth,
                              int32_t minHeight);
-  void (*WindowGetSize)(BackendWindow* window, int32_t* width, int32_t* height);
   // Copies rectangles of the back buffer to the screen.
   void (*WindowPresent)(BackendWindow* window, BackendSurface* backBuffer,
                         const BackendRect* rects, int32_t count);
@@ -199,6 +212,9 @@ struct BackendOps {
   void (*CanvasTranslate)(BackendCanvas* canvas, double dx, double dy);
   void (*CanvasClipRect)(BackendCanvas* canvas, double left, double top, double right,
                          double bottom);
+  // Clips to the union of pixel rectangles given in surface coordinates,
+  // whatever the current translation.
+  void (*CanvasClipRects)(BackendCanvas* canvas, const BackendRect* rects, int32_t count);
   void (*CanvasClipExtents)(BackendCanvas* canvas, double* left, double* top, double* right,
                             double* bottom);
   // Replaces every pixel inside the clip with the colour (no blending).
@@ -218,8 +234,9 @@ struct BackendOps {
   void (*DrawLine)(BackendCanvas* canvas, double x0, double y0, double x1, double y1,
                    double width, const BackendPaint& paint);
 
-  // Fonts: the family list falls back to an installed CJK face, so Chinese
-  // always shows. sizePixels is 1..1024.
+  // Fonts. `family` is a comma-separated list of families; the backend adds
+  // installed CJK faces after it, so Chinese always shows. sizePixels is
+  // 1..1024. Fonts are compared by pointer in the backend's text caches.
   BackendFont* (*FontCreate)(const char16_t* family, int32_t familyLength, int32_t sizePixels,
                              int32_t style);
   void (*FontDestroy)(BackendFont* font);

@@ -1,14 +1,14 @@
 // The "Edit" class: a single-line text box with caret, selection, clipboard
 // and IME composition. The editing itself is EditBuffer's, the layout and
 // drawing EditView's; this file turns the library's messages into both.
-#include <SDL.h>
-#include <pango/pangocairo.h>
+#include <algorithm>
+#include <string>
 
-#include "directui/backend/sdl/canvas.h"
+#include "directui/classes/classes.h"
 #include "directui/classes/edit_buffer.h"
-#include "directui/core/utf.h"
 #include "directui/classes/edit_view.h"
-#include "directui/core/object.h"
+#include "directui/core/font.h"
+#include "directui/core/keys.h"
 #include "directui/core/theme.h"
 
 namespace exdui {
@@ -25,10 +25,10 @@ struct EditState {
   bool selecting = false;  // the left button is held after a click in the box
   // The layout of what was last shown, kept until the shown text changes:
   // a blink, a click or a caret move needs no new layout.
-  PangoLayout* layout = nullptr;
-  std::u16string layoutText;
-  size_t layoutComposition = 0;  // where the underlined composition starts
-  int layoutFont = 0;            // EditFontGeneration() it was made with
+  BackendLine* line = nullptr;
+  std::u16string lineText;
+  size_t lineComposition = 0;  // where the underlined composition starts
+  uint64_t lineFont = 0;       // DefaultFontGeneration() it was made with
 };
 
 EditState* StateOf(const Object* obj) {
@@ -53,60 +53,35 @@ EditStyle StyleOf(const Object* obj) {
 // bubble, and stays readable in the 50-pixel-high box.
 constexpr int kEditMinFontPixels = 18;
 
-struct EditFontCache {
-  PangoFontDescription* source = nullptr;  // copy of the default it was made from
-  PangoFontDescription* font = nullptr;
-  int generation = 0;
-};
-
-const PangoFontDescription* EditFont(int* generation) {
-  static EditFontCache cache;  // kept for the life of the process
-  const PangoFontDescription* base = DefaultFontDescription();
-  if (cache.source == nullptr || !pango_font_description_equal(cache.source, base)) {
-    if (cache.source != nullptr) pango_font_description_free(cache.source);
-    if (cache.font != nullptr) pango_font_description_free(cache.font);
-    cache.source = pango_font_description_copy(base);
-    cache.font = pango_font_description_copy(base);
-    double size = static_cast<double>(pango_font_description_get_size(base)) / PANGO_SCALE;
-    // Point sizes are taken at 96 dots per inch, the library's resolution.
-    double pixels = pango_font_description_get_size_is_absolute(base) ? size : size * 96.0 / 72.0;
-    if (pixels < kEditMinFontPixels)
-      pango_font_description_set_absolute_size(cache.font, kEditMinFontPixels * PANGO_SCALE);
-    ++cache.generation;
-  }
-  *generation = cache.generation;
-  return cache.font;
-}
-
 // The layout of what the box shows now; owned by the state.
-PangoLayout* LayoutOf(EditState* state, const EditStyle& style) {
-  int generation = 0;
-  const PangoFontDescription* font = EditFont(&generation);
+BackendLine* LineOf(EditState* state, const EditStyle& style) {
+  const uint64_t generation = DefaultFontGeneration();
   std::u16string shown = EditDisplayText(state->buffer);
   size_t composition = EditIsComposing(state->buffer) ? EditSelectionStart(state->buffer) + 1 : 0;
-  if (state->layout == nullptr || state->layoutFont != generation || state->layoutText != shown ||
-      state->layoutComposition != composition) {
-    if (state->layout != nullptr) g_object_unref(state->layout);
-    state->layout = EditCreateLayout(state->buffer, font, style);
-    state->layoutText = std::move(shown);
-    state->layoutComposition = composition;
-    state->layoutFont = generation;
+  if (state->line == nullptr || state->lineFont != generation || state->lineText != shown ||
+      state->lineComposition != composition) {
+    Backend().LineDestroy(state->line);
+    BackendFont* font = DefaultFamilyAt(std::max(DefaultFontPixels(), kEditMinFontPixels));
+    state->line = EditCreateLine(state->buffer, font, style);
+    state->lineText = std::move(shown);
+    state->lineComposition = composition;
+    state->lineFont = generation;
   }
-  return state->layout;
+  return state->line;
 }
 
 class SystemClipboard : public EditClipboard {
  public:
   std::u16string GetText() override {
-    if (!SDL_HasClipboardText()) return {};
-    char* text = SDL_GetClipboardText();
-    if (text == nullptr) return {};
-    std::u16string result = Utf8ToUtf16(text);
-    SDL_free(text);
-    return result;
+    const int32_t length = Backend().ClipboardGet(nullptr, 0);
+    if (length <= 0) return {};
+    std::u16string text(static_cast<size_t>(length), u'\0');
+    const int32_t got = Backend().ClipboardGet(text.data(), length);
+    text.resize(static_cast<size_t>(std::clamp(got, 0, length)));
+    return text;
   }
   void SetText(std::u16string_view text) override {
-    SDL_SetClipboardText(Utf16ToUtf8(text).c_str());
+    Backend().ClipboardSet(text.data(), static_cast<int32_t>(text.size()));
   }
 };
 
@@ -115,8 +90,8 @@ class SystemClipboard : public EditClipboard {
 void Arrange(Object* obj) {
   EditState* state = StateOf(obj);
   EditStyle style = StyleOf(obj);
-  PangoLayout* layout = LayoutOf(state, style);
-  state->geometry = EditArrange(state->view, state->buffer, layout, obj->width, obj->height, style);
+  BackendLine* line = LineOf(state, style);
+  state->geometry = EditArrange(state->view, state->buffer, line, obj->width, obj->height, style);
   if (state->focused) {
     EditRect caret = EditCaretRect(state->geometry);
     SetTextInputRect(obj, RECT{caret.left, caret.top, caret.right, caret.bottom});
@@ -153,10 +128,10 @@ void InvalidateCaret(Object* obj) {
 size_t HitTest(Object* obj, intptr_t lParam) {
   EditState* state = StateOf(obj);
   EditStyle style = StyleOf(obj);
-  PangoLayout* layout = LayoutOf(state, style);
+  BackendLine* line = LineOf(state, style);
   EditGeometry geometry =
-      EditArrange(state->view, state->buffer, layout, obj->width, obj->height, style);
-  return EditHitTest(state->buffer, layout, geometry, PointX(lParam));
+      EditArrange(state->view, state->buffer, line, obj->width, obj->height, style);
+  return EditHitTest(state->buffer, line, geometry, PointX(lParam));
 }
 
 // Units below 0x20 and DEL come from control keys; the box takes only text.
@@ -164,52 +139,52 @@ bool IsTypedText(intptr_t unit) {
   return unit >= 0x20 && unit != 0x7F && unit <= 0xFFFF;
 }
 
-bool OnKeyDown(Object* obj, SDL_Keycode key, uint16_t mods) {
+bool OnKeyDown(Object* obj, int32_t key, uint32_t mods) {
   EditBuffer& b = StateOf(obj)->buffer;
   // While the IME composes, keys belong to it.
   if (EditIsComposing(b)) return false;
-  bool shift = (mods & KMOD_SHIFT) != 0;
-  bool ctrl = (mods & KMOD_CTRL) != 0;
+  bool shift = (mods & kModShift) != 0;
+  bool ctrl = (mods & kModCtrl) != 0;
   SystemClipboard clipboard;
   size_t caret = b.caret, anchor = b.anchor;
   switch (key) {
-    case SDLK_BACKSPACE:
+    case EXVK_BACKSPACE:
       return EditBackspace(b);
-    case SDLK_DELETE:
+    case EXVK_DELETE:
       if (shift) return EditCut(b, clipboard);
       return EditDelete(b);
-    case SDLK_LEFT:
+    case EXVK_LEFT:
       if (ctrl)
         EditMoveWordLeft(b, shift);
       else
         EditMoveLeft(b, shift);
       break;
-    case SDLK_RIGHT:
+    case EXVK_RIGHT:
       if (ctrl)
         EditMoveWordRight(b, shift);
       else
         EditMoveRight(b, shift);
       break;
-    case SDLK_HOME:
+    case EXVK_HOME:
       EditMoveHome(b, shift);
       break;
-    case SDLK_END:
+    case EXVK_END:
       EditMoveEnd(b, shift);
       break;
-    case SDLK_INSERT:
+    case EXVK_INSERT:
       if (shift) return EditPaste(b, clipboard);
       if (ctrl) EditCopy(b, clipboard);
       return false;
-    case SDLK_a:
+    case EXVK_A:
       if (!ctrl) return false;
       EditSelectAll(b);
       break;
-    case SDLK_c:
+    case EXVK_C:
       if (ctrl) EditCopy(b, clipboard);
       return false;
-    case SDLK_x:
+    case EXVK_X:
       return ctrl && EditCut(b, clipboard);
-    case SDLK_v:
+    case EXVK_V:
       return ctrl && EditPaste(b, clipboard);
     default:
       return false;
@@ -244,7 +219,7 @@ intptr_t EditProc(Object* obj, int32_t msg, intptr_t wParam, intptr_t lParam) {
       Changed(obj);
       return 0;
     case EXM_KEYDOWN:
-      if (OnKeyDown(obj, static_cast<SDL_Keycode>(wParam), static_cast<uint16_t>(lParam & 0xFFFF)))
+      if (OnKeyDown(obj, static_cast<int32_t>(wParam), static_cast<uint32_t>(lParam & 0xFFFF)))
         Changed(obj);
       return 0;
     case EXM_IME_COMPOSITION:
@@ -309,11 +284,11 @@ void EditPaint(Object* obj, const PaintContext& pc) {
   // may run a nested loop, so the state is looked at only afterwards.
   SendObjectMessage(obj, EXM_ERASEBKGND, pc.canvas, 0);
   EditState* state = StateOf(obj);
-  if (state == nullptr || pc.cr == nullptr) return;
+  if (state == nullptr || pc.target == nullptr) return;
   EditStyle style = StyleOf(obj);
-  PangoLayout* layout = LayoutOf(state, style);
-  state->geometry = EditArrange(state->view, state->buffer, layout, obj->width, obj->height, style);
-  EditDraw(pc.cr, state->buffer, layout, state->geometry, obj->width, obj->height, style,
+  BackendLine* line = LineOf(state, style);
+  state->geometry = EditArrange(state->view, state->buffer, line, obj->width, obj->height, style);
+  EditDraw(pc.target, state->buffer, line, state->geometry, obj->width, obj->height, style,
            state->focused && state->caretOn);
 }
 
@@ -326,7 +301,7 @@ void EditCreate(Object* obj) {
 
 void EditDestroy(Object* obj) {
   EditState* state = StateOf(obj);
-  if (state != nullptr && state->layout != nullptr) g_object_unref(state->layout);
+  if (state != nullptr) Backend().LineDestroy(state->line);
   delete state;
   obj->classData = nullptr;
 }
@@ -346,7 +321,7 @@ const ClassRecord* EditClass() {
     r.defaultStyle = EXOS_VISIBLE;
     r.defaultTextFormat = 0x24;  // single line, vertically centred
     r.takesFocus = true;
-    r.cursor = SDL_SYSTEM_CURSOR_IBEAM;
+    r.cursor = BackendCursor::IBeam;
     r.proc = EditProc;
     r.paint = EditPaint;
     r.create = EditCreate;

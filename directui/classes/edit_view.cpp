@@ -1,89 +1,37 @@
 #include "directui/classes/edit_view.h"
 
-#include <pango/pangocairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "directui/core/utf.h"
-
 namespace exdui {
 namespace {
 
-PangoContext* MeasuringContext() {
-  static PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-  return context;
-}
-
-void SetSourceArgb(cairo_t* cr, uint32_t argb) {
-  cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
-                        (argb & 0xFF) / 255.0, ((argb >> 24) & 0xFF) / 255.0);
-}
-
-// Adds the pixel ranges of display units [start, end) of the line as a path.
-void AddRangePath(cairo_t* cr, PangoLayout* layout, const std::u16string& shown, size_t start,
-                  size_t end, const EditGeometry& g) {
-  PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
-  if (line == nullptr) return;
-  int startByte = static_cast<int>(Utf8OffsetOfUnit(shown, start));
-  int endByte = static_cast<int>(Utf8OffsetOfUnit(shown, end));
-  int* ranges = nullptr;
-  int count = 0;
-  pango_layout_line_get_x_ranges(line, startByte, endByte, &ranges, &count);
-  for (int i = 0; i < count; ++i) {
-    double x0 = g.textLeft + static_cast<double>(ranges[2 * i]) / PANGO_SCALE;
-    double x1 = g.textLeft + static_cast<double>(ranges[2 * i + 1]) / PANGO_SCALE;
-    cairo_rectangle(cr, x0, g.textTop, x1 - x0, g.lineHeight);
-  }
-  g_free(ranges);
-}
+// A single line gives one range per direction run; a few suffice.
+constexpr int32_t kMaxRanges = 16;
 
 }  // namespace
 
-PangoLayout* EditCreateLayout(const EditBuffer& edit, const PangoFontDescription* font,
-                              const EditStyle& style) {
-  PangoLayout* layout = pango_layout_new(MeasuringContext());
-  // One paragraph whatever the text holds, so the line never breaks.
-  pango_layout_set_single_paragraph_mode(layout, TRUE);
-  if (font != nullptr) pango_layout_set_font_description(layout, font);
-  std::u16string shown = EditDisplayText(edit);
-  std::string utf8 = Utf16ToUtf8(shown);
-  pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+BackendLine* EditCreateLine(const EditBuffer& edit, BackendFont* font, const EditStyle& style) {
+  const std::u16string shown = EditDisplayText(edit);
+  int32_t underlineStart = -1, underlineEnd = -1;
   if (EditIsComposing(edit)) {
-    size_t start = EditSelectionStart(edit);
-    PangoAttrList* attrs = pango_attr_list_new();
-    PangoAttribute* underline = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
-    underline->start_index = static_cast<guint>(Utf8OffsetOfUnit(shown, start));
-    underline->end_index = static_cast<guint>(Utf8OffsetOfUnit(shown, start + edit.preedit.size()));
-    PangoAttribute* colour = pango_attr_underline_color_new(
-        static_cast<guint16>(((style.composition >> 16) & 0xFF) * 257),
-        static_cast<guint16>(((style.composition >> 8) & 0xFF) * 257),
-        static_cast<guint16>((style.composition & 0xFF) * 257));
-    colour->start_index = underline->start_index;
-    colour->end_index = underline->end_index;
-    pango_attr_list_insert(attrs, underline);
-    pango_attr_list_insert(attrs, colour);
-    pango_layout_set_attributes(layout, attrs);
-    pango_attr_list_unref(attrs);
+    underlineStart = static_cast<int32_t>(EditSelectionStart(edit));
+    underlineEnd = underlineStart + static_cast<int32_t>(edit.preedit.size());
   }
-  return layout;
+  return Backend().LineCreate(font, shown.data(), static_cast<int32_t>(shown.size()),
+                              underlineStart, underlineEnd, style.composition);
 }
 
-EditGeometry EditArrange(EditView& view, const EditBuffer& edit, PangoLayout* layout, double width,
+EditGeometry EditArrange(EditView& view, const EditBuffer& edit, BackendLine* line, double width,
                          double height, const EditStyle& style) {
   EditGeometry g;
-  PangoRectangle logical;
-  pango_layout_get_extents(layout, nullptr, &logical);
-  g.textWidth = static_cast<double>(logical.width) / PANGO_SCALE;
-  g.lineHeight = static_cast<double>(logical.height) / PANGO_SCALE;
+  const BackendTextSize size = Backend().LineSize(line);
+  g.textWidth = size.width;
+  g.lineHeight = size.height;
   g.textTop = std::floor((height - g.lineHeight) / 2);
-
-  std::u16string shown = EditDisplayText(edit);
-  int index = static_cast<int>(Utf8OffsetOfUnit(shown, EditDisplayCaret(edit)));
-  PangoRectangle strong;
-  pango_layout_get_cursor_pos(layout, index, &strong, nullptr);
-  double caretInText = static_cast<double>(strong.x) / PANGO_SCALE;
+  const double caretInText =
+      Backend().LineCaretX(line, static_cast<int32_t>(EditDisplayCaret(edit)));
 
   // Scroll just enough to keep the caret inside, and never show blank room
   // at the right while text is hidden at the left.
@@ -99,20 +47,12 @@ EditGeometry EditArrange(EditView& view, const EditBuffer& edit, PangoLayout* la
   return g;
 }
 
-size_t EditHitTest(const EditBuffer& edit, PangoLayout* layout, const EditGeometry& geometry,
+size_t EditHitTest(const EditBuffer& edit, BackendLine* line, const EditGeometry& geometry,
                    double x) {
-  double inText = x - geometry.textLeft;
+  const double inText = x - geometry.textLeft;
   if (inText <= 0) return 0;
-  int index = 0;
-  int trailing = 0;
-  pango_layout_xy_to_index(layout, static_cast<int>(inText * PANGO_SCALE),
-                           static_cast<int>(geometry.lineHeight / 2 * PANGO_SCALE), &index,
-                           &trailing);
+  size_t unit = static_cast<size_t>(std::max(0, Backend().LineHitTest(line, inText)));
   // The composition is not text yet: a hit in it lands at its start.
-  std::u16string shown = EditDisplayText(edit);
-  size_t unit = UnitOfUtf8Offset(shown, static_cast<size_t>(index));
-  if (trailing > 0)
-    unit = UnitsOfCodePoints(std::u16string_view(shown).substr(unit), trailing) + unit;
   if (EditIsComposing(edit)) {
     size_t start = EditSelectionStart(edit);
     if (unit > start + edit.preedit.size()) {
@@ -125,43 +65,45 @@ size_t EditHitTest(const EditBuffer& edit, PangoLayout* layout, const EditGeomet
   return std::min(unit, edit.text.size());
 }
 
-void EditDraw(cairo_t* cr, const EditBuffer& edit, PangoLayout* layout,
+void EditDraw(BackendCanvas* canvas, const EditBuffer& edit, BackendLine* line,
               const EditGeometry& geometry, double width, double height, const EditStyle& style,
               bool caretShown) {
-  cairo_save(cr);
-  cairo_rectangle(cr, style.padding / 2, 0, std::max(0.0, width - style.padding), height);
-  cairo_clip(cr);
+  const BackendOps& ops = Backend();
+  ops.CanvasSave(canvas);
+  ops.CanvasClipRect(canvas, style.padding / 2, 0,
+                     style.padding / 2 + std::max(0.0, width - style.padding), height);
 
-  std::u16string shown = EditDisplayText(edit);
-  bool selecting = EditHasSelection(edit) && !EditIsComposing(edit);
+  const bool selecting = EditHasSelection(edit) && !EditIsComposing(edit);
+  double xs[2 * kMaxRanges];
+  int32_t ranges = 0;
+  BackendPaint paint;
   if (selecting) {
-    AddRangePath(cr, layout, shown, EditSelectionStart(edit), EditSelectionEnd(edit), geometry);
-    SetSourceArgb(cr, style.selection);
-    cairo_fill(cr);
+    ranges = ops.LineRanges(line, static_cast<int32_t>(EditSelectionStart(edit)),
+                            static_cast<int32_t>(EditSelectionEnd(edit)), xs, kMaxRanges);
+    paint.color = style.selection;
+    for (int32_t i = 0; i < ranges; ++i)
+      ops.FillRect(canvas, geometry.textLeft + xs[2 * i], geometry.textTop,
+                   geometry.textLeft + xs[2 * i + 1], geometry.textTop + geometry.lineHeight,
+                   paint);
   }
 
-  SetSourceArgb(cr, style.text);
-  cairo_move_to(cr, geometry.textLeft, geometry.textTop);
-  pango_cairo_show_layout(cr, layout);
+  ops.LineDraw(canvas, line, geometry.textLeft, geometry.textTop, style.text);
 
-  if (selecting) {
-    // The selected part again, in its own colour, clipped to the highlight.
-    cairo_save(cr);
-    AddRangePath(cr, layout, shown, EditSelectionStart(edit), EditSelectionEnd(edit), geometry);
-    cairo_clip(cr);
-    SetSourceArgb(cr, style.selectedText);
-    cairo_move_to(cr, geometry.textLeft, geometry.textTop);
-    pango_cairo_show_layout(cr, layout);
-    cairo_restore(cr);
+  // The selected part again, in its own colour, clipped to the highlight.
+  for (int32_t i = 0; i < ranges; ++i) {
+    ops.CanvasSave(canvas);
+    ops.CanvasClipRect(canvas, geometry.textLeft + xs[2 * i], geometry.textTop,
+                       geometry.textLeft + xs[2 * i + 1], geometry.textTop + geometry.lineHeight);
+    ops.LineDraw(canvas, line, geometry.textLeft, geometry.textTop, style.selectedText);
+    ops.CanvasRestore(canvas);
   }
 
   if (caretShown) {
-    SetSourceArgb(cr, style.caret);
-    cairo_rectangle(cr, geometry.caretX, geometry.textTop, geometry.caretWidth,
-                    geometry.lineHeight);
-    cairo_fill(cr);
+    paint.color = style.caret;
+    ops.FillRect(canvas, geometry.caretX, geometry.textTop, geometry.caretX + geometry.caretWidth,
+                 geometry.textTop + geometry.lineHeight, paint);
   }
-  cairo_restore(cr);
+  ops.CanvasRestore(canvas);
 }
 
 EditRect EditCaretRect(const EditGeometry& geometry) {

@@ -1,12 +1,10 @@
 // How the edit box lays out, scrolls and draws its one line: the part of the
-// box that needs Pango and Cairo but no window or object.
+// box that needs a canvas and text layout but no window or object.
 #pragma once
-
-#include <cairo.h>
-#include <pango/pango.h>
 
 #include <cstdint>
 
+#include "directui/backend/backend.h"
 #include "directui/classes/edit_buffer.h"
 
 namespace exdui {
@@ -38,23 +36,21 @@ struct EditGeometry {
 };
 
 // The single-line layout of what the box shows, with the composition
-// underlined. Uses a measuring context of its own, so painting and hit
-// testing agree; the caller unrefs the layout.
-PangoLayout* EditCreateLayout(const EditBuffer& edit, const PangoFontDescription* font,
-                              const EditStyle& style);
+// underlined; the caller destroys it with the backend's LineDestroy.
+BackendLine* EditCreateLine(const EditBuffer& edit, BackendFont* font, const EditStyle& style);
 
 // Brings the caret into view (scrolling by as little as possible) and
 // returns where the text and caret go in a box of width x height.
-EditGeometry EditArrange(EditView& view, const EditBuffer& edit, PangoLayout* layout, double width,
+EditGeometry EditArrange(EditView& view, const EditBuffer& edit, BackendLine* line, double width,
                          double height, const EditStyle& style);
 
 // The text unit under x (box coordinates), for clicks and drags.
-size_t EditHitTest(const EditBuffer& edit, PangoLayout* layout, const EditGeometry& geometry,
+size_t EditHitTest(const EditBuffer& edit, BackendLine* line, const EditGeometry& geometry,
                    double x);
 
 // Draws the selection, the text and (when shown) the caret, clipped to the
 // box's inner area. The background is left to whoever painted before.
-void EditDraw(cairo_t* cr, const EditBuffer& edit, PangoLayout* layout,
+void EditDraw(BackendCanvas* canvas, const EditBuffer& edit, BackendLine* line,
               const EditGeometry& geometry, double width, double height, const EditStyle& style,
               bool caretShown);
 

@@ -1,12 +1,10 @@
 // The caption bar (object ID 256) of a bound window: the title on the left,
 // minimise, maximise and close buttons on the right. Dragging the bar moves
-// the window and the edges resize it, through SDL's hit test.
-#include <pango/pangocairo.h>
-
+// the window and the edges resize it, through the backend's hit test.
 #include <algorithm>
 #include <cmath>
 
-#include "directui/backend/sdl/canvas.h"
+#include "directui/core/font.h"
 #include "directui/core/theme.h"
 #include "directui/core/window.h"
 
@@ -14,11 +12,6 @@ namespace exdui {
 namespace {
 
 enum ButtonKind : intptr_t { kClose = 1, kMaximize = 2, kMinimize = 3 };
-
-void SetSourceArgb(cairo_t* cr, uint32_t argb) {
-  cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
-                        (argb & 0xFF) / 255.0, (argb >> 24) / 255.0);
-}
 
 ButtonKind KindOf(const Object* button) {
   return static_cast<ButtonKind>(reinterpret_cast<intptr_t>(button->classData));
@@ -35,52 +28,44 @@ void CaptionPaint(Object* caption, const PaintContext& pc) {
   Window* w = caption->window;
   if ((w->bindStyle & EXWS_TITLE) == 0 || w->title.empty()) return;
   const Theme& theme = CurrentTheme();
-  PangoLayout* layout = pango_cairo_create_layout(pc.cr);
-  PangoFontDescription* font = pango_font_description_copy(DefaultFontDescription());
-  pango_font_description_set_absolute_size(font, theme.captionTitleSize * PANGO_SCALE);
-  pango_layout_set_font_description(layout, font);
-  pango_font_description_free(font);
-  pango_layout_set_text(layout, w->title.c_str(), static_cast<int>(w->title.size()));
-  pango_layout_set_single_paragraph_mode(layout, TRUE);
-  pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
   const int32_t room = TitleRight(caption) - theme.captionTitleLeft - 8;
-  pango_layout_set_width(layout, std::max(room, 0) * PANGO_SCALE);
-  int tw = 0, th = 0;
-  pango_layout_get_pixel_size(layout, &tw, &th);
-  SetSourceArgb(pc.cr, theme.captionText);
-  cairo_move_to(pc.cr, theme.captionTitleLeft, std::floor((caption->height - th) / 2.0));
-  pango_cairo_show_layout(pc.cr, layout);
-  g_object_unref(layout);
+  if (room <= 0) return;
+  BackendTextFormat format;
+  format.format = EXDT_SINGLELINE | EXDT_VCENTER;
+  format.ellipsize = true;
+  Backend().DrawText(pc.target, DefaultFamilyAt(theme.captionTitleSize), w->title.data(),
+                     static_cast<int32_t>(w->title.size()), theme.captionText, format,
+                     theme.captionTitleLeft, 0, theme.captionTitleLeft + room, caption->height);
 }
 
-void DrawGlyph(cairo_t* cr, ButtonKind kind, double cx, double cy, bool maximized) {
+// The button's glyph: 10 pixels square, one pixel wide, centred at (cx, cy).
+void DrawGlyph(BackendCanvas* canvas, ButtonKind kind, double cx, double cy, bool maximized,
+               uint32_t colour) {
   const double h = 5.0;  // half the glyph's side
-  cairo_set_line_width(cr, 1.0);
+  BackendPaint paint;
+  paint.color = colour;
+  const BackendOps& ops = Backend();
   switch (kind) {
     case kMinimize:
-      cairo_move_to(cr, cx - h, cy + 0.5);
-      cairo_line_to(cr, cx + h, cy + 0.5);
+      ops.DrawLine(canvas, cx - h, cy + 0.5, cx + h, cy + 0.5, 1.0, paint);
       break;
     case kMaximize:
       if (maximized) {
-        cairo_rectangle(cr, cx - h + 0.5, cy - h + 2.5, 2 * h - 2, 2 * h - 2);
-        cairo_move_to(cr, cx - h + 2.5, cy - h + 2.5);
-        cairo_line_to(cr, cx - h + 2.5, cy - h + 0.5);
-        cairo_line_to(cr, cx + h + 0.5, cy - h + 0.5);
-        cairo_line_to(cr, cx + h + 0.5, cy + h - 1.5);
-        cairo_line_to(cr, cx + h - 1.5, cy + h - 1.5);
+        // Two overlapping windows: the front one whole, the back one's visible edges.
+        ops.StrokeRect(canvas, cx - h + 0.5, cy - h + 2.5, cx + h - 1.5, cy + h + 0.5, 1.0, paint);
+        ops.DrawLine(canvas, cx - h + 2.5, cy - h + 2.5, cx - h + 2.5, cy - h, 1.0, paint);
+        ops.DrawLine(canvas, cx - h + 2, cy - h + 0.5, cx + h + 1, cy - h + 0.5, 1.0, paint);
+        ops.DrawLine(canvas, cx + h + 0.5, cy - h, cx + h + 0.5, cy + h - 1, 1.0, paint);
+        ops.DrawLine(canvas, cx + h + 1, cy + h - 1.5, cx + h - 1.5, cy + h - 1.5, 1.0, paint);
       } else {
-        cairo_rectangle(cr, cx - h + 0.5, cy - h + 0.5, 2 * h, 2 * h);
+        ops.StrokeRect(canvas, cx - h + 0.5, cy - h + 0.5, cx + h + 0.5, cy + h + 0.5, 1.0, paint);
       }
       break;
     case kClose:
-      cairo_move_to(cr, cx - h, cy - h);
-      cairo_line_to(cr, cx + h, cy + h);
-      cairo_move_to(cr, cx + h, cy - h);
-      cairo_line_to(cr, cx - h, cy + h);
+      ops.DrawLine(canvas, cx - h, cy - h, cx + h, cy + h, 1.0, paint);
+      ops.DrawLine(canvas, cx + h, cy - h, cx - h, cy + h, 1.0, paint);
       break;
   }
-  cairo_stroke(cr);
 }
 
 void ButtonPaint(Object* button, const PaintContext& pc) {
@@ -89,16 +74,14 @@ void ButtonPaint(Object* button, const PaintContext& pc) {
   const bool hover = (button->state & EXST_HOVER) != 0;
   const bool pressed = (button->state & EXST_PRESSED) != 0 && hover;
   if (hover || pressed) {
-    const uint32_t fill = kind == kClose ? theme.buttonCloseHover
-                          : pressed      ? theme.buttonPressed
-                                         : theme.buttonHover;
-    SetSourceArgb(pc.cr, fill);
-    cairo_rectangle(pc.cr, 0, 0, button->width, button->height);
-    cairo_fill(pc.cr);
+    BackendPaint fill;
+    fill.color = kind == kClose ? theme.buttonCloseHover
+                 : pressed      ? theme.buttonPressed
+                                : theme.buttonHover;
+    Backend().FillRect(pc.target, 0, 0, button->width, button->height, fill);
   }
-  SetSourceArgb(pc.cr, theme.buttonGlyph);
-  DrawGlyph(pc.cr, kind, std::floor(button->width / 2.0), std::floor(button->height / 2.0),
-            button->window->maximized);
+  DrawGlyph(pc.target, kind, std::floor(button->width / 2.0), std::floor(button->height / 2.0),
+            button->window->maximized, theme.buttonGlyph);
 }
 
 void RunButton(Object* button) {
@@ -108,13 +91,10 @@ void RunButton(Object* button) {
       CloseWindow(w);
       break;
     case kMaximize:
-      if (w->maximized)
-        SDL_RestoreWindow(w->sdl);
-      else
-        SDL_MaximizeWindow(w->sdl);
+      Backend().WindowShow(w->native, w->maximized ? BackendShow::Restore : BackendShow::Maximize);
       break;
     case kMinimize:
-      SDL_MinimizeWindow(w->sdl);
+      Backend().WindowShow(w->native, BackendShow::Minimize);
       break;
   }
 }
@@ -199,26 +179,27 @@ void LayoutCaption(Window* w) {
   }
 }
 
-SDL_HitTestResult CaptionHitTest(Window* w, int32_t x, int32_t y) {
+BackendHitArea CaptionHitTest(void* owner, int32_t x, int32_t y) {
+  Window* w = static_cast<Window*>(owner);
   const int32_t border = CurrentTheme().resizeBorder;
   if ((w->bindStyle & EXWS_SIZEABLE) != 0 && !w->maximized && border > 0) {
     const bool left = x < border, right = x >= w->width - border;
     const bool top = y < border, bottom = y >= w->height - border;
-    if (top && left) return SDL_HITTEST_RESIZE_TOPLEFT;
-    if (top && right) return SDL_HITTEST_RESIZE_TOPRIGHT;
-    if (bottom && left) return SDL_HITTEST_RESIZE_BOTTOMLEFT;
-    if (bottom && right) return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
-    if (top) return SDL_HITTEST_RESIZE_TOP;
-    if (bottom) return SDL_HITTEST_RESIZE_BOTTOM;
-    if (left) return SDL_HITTEST_RESIZE_LEFT;
-    if (right) return SDL_HITTEST_RESIZE_RIGHT;
+    if (top && left) return BackendHitArea::ResizeTopLeft;
+    if (top && right) return BackendHitArea::ResizeTopRight;
+    if (bottom && left) return BackendHitArea::ResizeBottomLeft;
+    if (bottom && right) return BackendHitArea::ResizeBottomRight;
+    if (top) return BackendHitArea::ResizeTop;
+    if (bottom) return BackendHitArea::ResizeBottom;
+    if (left) return BackendHitArea::ResizeLeft;
+    if (right) return BackendHitArea::ResizeRight;
   }
   Object* caption = w->caption;
   if (caption == nullptr || (w->bindStyle & EXWS_MOVEABLE) == 0 || !IsVisible(caption))
-    return SDL_HITTEST_NORMAL;
+    return BackendHitArea::Client;
   int32_t ox, oy;
   Object* hit = ObjectAtPoint(w, x, y, &ox, &oy);
-  return hit == caption ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+  return hit == caption ? BackendHitArea::Caption : BackendHitArea::Client;
 }
 
 }  // namespace exdui

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <string>
 
-#include "directui/backend/sdl/canvas.h"
+#include "directui/core/font.h"
 #include "directui/core/dispatch.h"
 #include "directui/core/utf.h"
 #include "directui/include/exdui_export.h"
@@ -37,7 +37,7 @@ void PaintAndPresentAll() {
 
 // Milliseconds until the next timer fires; -1 when none is set.
 int NextTimerTimeout() {
-  const uint64_t now = SDL_GetTicks64();
+  const uint64_t now = Backend().Ticks();
   int64_t best = -1;
   for (Window* w : AllWindows()) {
     if (w->closed) continue;
@@ -60,31 +60,16 @@ Timer* FindTimer(Window* w, Object* obj, int32_t id) {
 bool LibraryInitialised() { return g_initialised; }
 
 void NoteFailure(const char* what) {
-  const std::string reason = std::string(what) + ": " + SDL_GetError();
+  const char* why = Backend().LastError();
+  const std::string reason = std::string(what) + ": " + (why != nullptr ? why : "");
   g_lastError = Utf8ToUtf16(reason);
-}
-
-// SDL falls back to its offscreen or dummy driver when no display answers,
-// which makes windows nobody can see and a client that waits forever. Those
-// drivers are used only when asked for by name (SDL_VIDEODRIVER); otherwise
-// every other driver is tried in SDL's own order.
-void RestrictToVisibleVideoDrivers() {
-  if (SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr) return;
-  std::string drivers;
-  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-    const std::string name = SDL_GetVideoDriver(i);
-    if (name == "offscreen" || name == "dummy") continue;
-    if (!drivers.empty()) drivers += ',';
-    drivers += name;
-  }
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 
 void SetObjectTimer(Object* obj, int32_t id, uint32_t intervalMs) {
   Window* w = WindowOf(obj);
   if (w == nullptr || obj->handle == 0) return;
   intervalMs = std::max<uint32_t>(intervalMs, 1);
-  const uint64_t due = SDL_GetTicks64() + intervalMs;
+  const uint64_t due = Backend().Ticks() + intervalMs;
   if (Timer* t = FindTimer(w, obj, id)) {
     t->interval = intervalMs;
     t->due = due;
@@ -100,7 +85,7 @@ void KillObjectTimer(Object* obj, int32_t id) {
 }
 
 int RunDueTimers() {
-  const uint64_t now = SDL_GetTicks64();
+  const uint64_t now = Backend().Ticks();
   struct Due {
     Window* window;
     HEXHANDLE obj;
@@ -137,17 +122,9 @@ EXDUI_EXPORT int32_t Ex_Init(intptr_t, uint32_t, intptr_t, const char16_t*, cons
   const size_t length = dwDefaultThemeLen > 0 ? static_cast<size_t>(dwDefaultThemeLen) : 0;
   ParseTheme(lpDefaultTheme, length, &theme);
   SetCurrentTheme(theme);
-  SetDefaultFont(theme.fontFamily.c_str(), theme.fontSize);
+  SetDefaultFont(theme.fontFamily, theme.fontSize);
   if (g_initialised) return 1;
-  // The library shows the IME's composition itself, inside the edit box.
-  // Present through the plain window surface: the software back buffer gains
-  // nothing from a GL renderer, which is slower to start and to present.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  RestrictToVisibleVideoDrivers();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  if (!Backend().Init()) {
     NoteFailure("no video driver could start");
     return 0;
   }
@@ -161,9 +138,7 @@ EXDUI_EXPORT int32_t Ex_UnInit() {
   windows.swap(AllWindows());
   for (Window* w : windows) DestroyWindow(w);
   DispatchFrames().clear();
-  ReleaseCursors();
-  SDL_StopTextInput();
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  Backend().Quit();
   g_initialised = false;
   return 1;
 }
@@ -180,13 +155,11 @@ EXDUI_EXPORT int32_t Ex_WndMsgLoop() {
   if (!g_initialised) return 0;
   while (AnyOpenWindow()) {
     PaintAndPresentAll();
-    SDL_Event e;
-    const int timeout = NextTimerTimeout();
-    const int got = timeout < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout);
-    if (got != 0) {
-      HandleSdlEvent(e);
+    BackendEvent e;
+    if (Backend().WaitEvent(&e, NextTimerTimeout())) {
+      HandleBackendEvent(e);
       int more = kDispatchLimit;
-      while (more-- > 0 && AnyOpenWindow() && SDL_PollEvent(&e)) HandleSdlEvent(e);
+      while (more-- > 0 && AnyOpenWindow() && Backend().WaitEvent(&e, 0)) HandleBackendEvent(e);
     }
     RunDueTimers();
   }
@@ -196,10 +169,9 @@ EXDUI_EXPORT int32_t Ex_WndMsgLoop() {
 EXDUI_EXPORT int32_t Ex_WndDispatchPending() {
   if (!g_initialised) return 0;
   int handled = 0;
-  SDL_Event e;
-  SDL_PumpEvents();
-  while (handled < kDispatchLimit && SDL_PollEvent(&e)) {
-    HandleSdlEvent(e);
+  BackendEvent e;
+  while (handled < kDispatchLimit && Backend().WaitEvent(&e, 0)) {
+    HandleBackendEvent(e);
     ++handled;
   }
   handled += RunDueTimers();

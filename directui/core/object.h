@@ -34,8 +34,9 @@
 // cls->paint.
 //
 // Input as messages (see also exdui_abi.h)
-//   0x100/0x101 key down/up: wParam SDL_Keycode; lParam bits 0-15 SDL_Keymod,
-//               bits 16-27 SDL_Scancode, bit 30 set for an auto-repeat.
+//   0x100/0x101 key down/up: wParam the key code (keys.h); lParam bits 0-15
+//               the modifiers, bits 16-27 the scancode, bit 30 set for an
+//               auto-repeat.
 //   258 char:   wParam one UTF-16 code unit of typed text; Enter, keypad Enter
 //               and Ctrl+M give 13 (after their key down). No other control
 //               key produces 258.
@@ -52,14 +53,12 @@
 //               text then arrives as 258 messages.
 #pragma once
 
-#include <SDL.h>
-#include <cairo.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "directui/backend/backend.h"
 #include "directui/include/exdui_abi.h"
 
 namespace exdui {
@@ -71,7 +70,7 @@ struct Window;
 // origin and clipped to the part that needs painting (inside every ancestor).
 struct PaintContext {
   HEXHANDLE canvas = 0;  // for the _canvas_* operations
-  cairo_t* cr = nullptr;  // the same canvas as a Cairo context
+  BackendCanvas* target = nullptr;  // the same canvas, for the backend's drawing
   RECT rect{};            // the whole object: (0, 0, width, height)
   RECT dirty{};           // bounding box of the part being painted, object coordinates
 };
@@ -82,7 +81,7 @@ struct ClassRecord {
   uint32_t defaultStyleEx = 0;
   uint32_t defaultTextFormat = 0;
   bool takesFocus = false;  // gets the keyboard focus when created or clicked
-  SDL_SystemCursor cursor = SDL_SYSTEM_CURSOR_ARROW;
+  BackendCursor cursor = BackendCursor::Arrow;
   // The class's default handling; null means DefaultObjectProc.
   intptr_t (*proc)(Object* obj, int32_t msg, intptr_t wParam, intptr_t lParam) = nullptr;
   // Draws the object's content over its background; null draws nothing.
@@ -153,9 +152,6 @@ struct ImeComposition {
 
 // --- looking things up
 Object* ObjectFromHandle(HEXHANDLE handle);  // null for 0, stale or foreign
-const ClassRecord* FindClass(std::u16string_view name);
-const ClassRecord* StaticClass();
-const ClassRecord* EditClass();  // defined by the edit box (edit.cpp)
 Window* WindowOf(const Object* obj);
 HEXHANDLE WindowHandleOf(const Object* obj);  // what handlers get as their first value
 std::u16string_view ObjectText(const Object* obj);

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "directui/core/dispatch.h"
+#include "directui/core/class_registry.h"
 #include "directui/core/handles.h"
 #include "directui/include/exdui_export.h"
 #include "directui/core/theme.h"
@@ -162,8 +163,9 @@ void SetTextInputRect(Object* obj, const RECT& rect) {
   if (obj == nullptr || obj->window == nullptr || obj->window->focus != obj) return;
   int32_t ox, oy;
   ObjectOrigin(obj, &ox, &oy);
-  SDL_Rect r{ox + rect.left, oy + rect.top, rect.right - rect.left, rect.bottom - rect.top};
-  SDL_SetTextInputRect(&r);
+  Backend().SetTextInputRect(obj->window->native, BackendRect{ox + rect.left, oy + rect.top,
+                                                              rect.right - rect.left,
+                                                              rect.bottom - rect.top});
 }
 
 Object* CreateObject(Object* parent, const ClassRecord* cls, const ObjectParams& params) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "directui/backend/sdl/canvas.h"
+#include "directui/core/canvas.h"
 #include "directui/core/dispatch.h"
 #include "directui/include/exdui_export.h"
 #include "directui/core/paint.h"
@@ -27,18 +27,19 @@ enum class PassMode {
 
 struct Pass {
   Window* window;
-  cairo_t* cr;
-  const cairo_region_t* region;
+  BackendCanvas* canvas;
+  const Region* region;
   PassMode mode;
   Object* target;
   bool reached;
   bool stopped;
+  int32_t originX, originY;  // the canvas's current translation
 };
 
 // An object to which a pass is delivering the paint message.
 struct PassVisit {
   Object* obj;
-  cairo_t* cr;
+  BackendCanvas* canvas;
   RECT dirty;  // object coordinates
 };
 
@@ -46,10 +47,10 @@ struct PassVisit {
 struct OpenPaint {
   Object* obj;
   HEXHANDLE canvas;
-  cairo_t* cr;
-  bool immediate;  // its own context on the back buffer, composed at its end
+  BackendCanvas* target;
+  bool immediate;  // its own canvas on the back buffer, composed at its end
   size_t frame;    // the dispatch frame it was begun in
-  cairo_region_t* area;  // immediate: the window area it covers
+  Region area;     // immediate: the window area it covers
 };
 
 std::vector<PassVisit>& Visits() {
@@ -70,54 +71,28 @@ bool IsStrictAncestor(const Object* a, const Object* x) {
   return false;
 }
 
-void SetSourceArgb(cairo_t* cr, uint32_t argb) {
-  cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
-                        (argb & 0xFF) / 255.0, (argb >> 24) / 255.0);
-}
-
-void ClipToRegion(cairo_t* cr, const cairo_region_t* region) {
-  const int n = cairo_region_num_rectangles(region);
-  for (int i = 0; i < n; ++i) {
-    cairo_rectangle_int_t r;
-    cairo_region_get_rectangle(region, i, &r);
-    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-  }
-  cairo_clip(cr);
-}
-
-int64_t RegionArea(const cairo_region_t* region) {
-  int64_t area = 0;
-  const int n = cairo_region_num_rectangles(region);
-  for (int i = 0; i < n; ++i) {
-    cairo_rectangle_int_t r;
-    cairo_region_get_rectangle(region, i, &r);
-    area += int64_t{r.width} * r.height;
-  }
-  return area;
+void ClipToRegion(BackendCanvas* canvas, const Region& region) {
+  Backend().CanvasClipRects(canvas, region.rects.data(), static_cast<int32_t>(region.rects.size()));
 }
 
 void FillBackground(const Pass& p, const Object* o) {
   if (o->parent == nullptr) {
     // The root replaces whatever the back buffer held.
-    cairo_set_operator(p.cr, CAIRO_OPERATOR_SOURCE);
-    SetSourceArgb(p.cr, p.window->background);
-    cairo_paint(p.cr);
-    cairo_set_operator(p.cr, CAIRO_OPERATOR_OVER);
+    Backend().CanvasClear(p.canvas, p.window->background);
     return;
   }
   if ((o->background >> 24) == 0) return;
-  SetSourceArgb(p.cr, o->background);
-  cairo_rectangle(p.cr, 0, 0, o->width, o->height);
-  cairo_fill(p.cr);
+  BackendPaint paint;
+  paint.color = o->background;
+  Backend().FillRect(p.canvas, 0, 0, o->width, o->height, paint);
 }
 
 void DeliverPaint(const Pass& p, Object* o, const RECT& visible, int32_t ox, int32_t oy) {
-  cairo_rectangle_int_t e;
-  cairo_region_get_extents(p.region, &e);
+  const BackendRect e = RegionExtents(*p.region);
   RECT dirty{std::max(visible.left, e.x) - ox, std::max(visible.top, e.y) - oy,
              std::min(visible.right, e.x + e.width) - ox,
              std::min(visible.bottom, e.y + e.height) - oy};
-  Visits().push_back({o, p.cr, dirty});
+  Visits().push_back({o, p.canvas, dirty});
   SendObjectMessage(o, EXM_PAINT, 0, 0);
   Visits().pop_back();
 }
@@ -132,8 +107,8 @@ void PaintNode(Pass& p, Object* o, int32_t ox, int32_t oy, const RECT& clip) {
                std::min<int32_t>(clip.right, ox + o->width),
                std::min<int32_t>(clip.bottom, oy + o->height)};
   if (r.right <= r.left || r.bottom <= r.top) return;
-  const cairo_rectangle_int_t box{r.left, r.top, r.right - r.left, r.bottom - r.top};
-  if (cairo_region_contains_rectangle(p.region, &box) == CAIRO_REGION_OVERLAP_OUT) return;
+  const BackendRect box{r.left, r.top, r.right - r.left, r.bottom - r.top};
+  if (!RegionTouches(*p.region, box)) return;
 
   bool paintSelf = true;
   if (p.mode == PassMode::After && !p.reached) {
@@ -146,16 +121,20 @@ void PaintNode(Pass& p, Object* o, int32_t ox, int32_t oy, const RECT& clip) {
       return;
     }
   }
-  cairo_save(p.cr);
-  cairo_identity_matrix(p.cr);
-  cairo_rectangle(p.cr, box.x, box.y, box.width, box.height);
-  cairo_clip(p.cr);
-  cairo_translate(p.cr, ox, oy);
+  const BackendOps& ops = Backend();
+  ops.CanvasSave(p.canvas);
+  ops.CanvasClipRects(p.canvas, &box, 1);
+  ops.CanvasTranslate(p.canvas, ox - p.originX, oy - p.originY);
+  const int32_t parentX = p.originX, parentY = p.originY;
+  p.originX = ox;
+  p.originY = oy;
   if (paintSelf) {
     FillBackground(p, o);
     if (p.mode == PassMode::Before && o == p.target) {
       p.stopped = true;
-      cairo_restore(p.cr);
+      ops.CanvasRestore(p.canvas);
+      p.originX = parentX;
+      p.originY = parentY;
       return;
     }
     if (!isRoot) DeliverPaint(p, o, r, ox, oy);
@@ -165,53 +144,50 @@ void PaintNode(Pass& p, Object* o, int32_t ox, int32_t oy, const RECT& clip) {
     Object* child = o->children[i];
     PaintNode(p, child, ox + child->x, oy + child->y, r);
   }
-  if (!p.stopped && (p.mode != PassMode::After || p.reached)) {
-    cairo_identity_matrix(p.cr);
-    cairo_translate(p.cr, ox, oy);
-    PaintVScroll(o, p.cr);
-  }
-  cairo_restore(p.cr);
+  if (!p.stopped && (p.mode != PassMode::After || p.reached)) PaintVScroll(o, p.canvas);
+  ops.CanvasRestore(p.canvas);
+  p.originX = parentX;
+  p.originY = parentY;
 }
 
-void RunPass(Window* w, cairo_t* cr, const cairo_region_t* region, PassMode mode, Object* target) {
-  Pass p{w, cr, region, mode, target, false, false};
+void RunPass(Window* w, BackendCanvas* canvas, const Region& region, PassMode mode,
+             Object* target) {
+  Pass p{w, canvas, &region, mode, target, false, false, 0, 0};
   ++g_passDepth;
   PaintNode(p, &w->root, 0, 0, RECT{0, 0, w->width, w->height});
   --g_passDepth;
 }
 
-cairo_t* BeginImmediate(Object* o, cairo_region_t** area, RECT* dirty) {
+BackendCanvas* BeginImmediate(Object* o, Region* area, RECT* dirty) {
   Window* w = o->window;
-  cairo_t* cr = cairo_create(w->backBuffer);
+  const BackendOps& ops = Backend();
+  BackendCanvas* canvas = ops.CanvasCreate(w->backBuffer);
+  if (canvas == nullptr) return nullptr;
   int32_t vx, vy, vw, vh;
-  cairo_region_t* region = nullptr;
   int32_t ox, oy;
   ObjectOrigin(o, &ox, &oy);
+  RegionClear(*area);
   if (IntersectVisible(o, &vx, &vy, &vw, &vh)) {
-    const cairo_rectangle_int_t r{vx, vy, vw, vh};
-    region = cairo_region_create_rectangle(&r);
+    RegionAddRect(*area, BackendRect{vx, vy, vw, vh});
     *dirty = RECT{vx - ox, vy - oy, vx + vw - ox, vy + vh - oy};
   } else {
-    region = cairo_region_create();
     *dirty = RECT{0, 0, 0, 0};
   }
-  ClipToRegion(cr, region);
-  if (!cairo_region_is_empty(region)) RunPass(w, cr, region, PassMode::Before, o);
-  cairo_save(cr);
-  cairo_translate(cr, ox, oy);
-  *area = region;
-  return cr;
+  ClipToRegion(canvas, *area);
+  if (!RegionEmpty(*area)) RunPass(w, canvas, *area, PassMode::Before, o);
+  ops.CanvasSave(canvas);
+  ops.CanvasTranslate(canvas, ox, oy);
+  return canvas;
 }
 
 void FinishImmediate(const OpenPaint& op) {
   Window* w = op.obj->window;
-  if (!cairo_region_is_empty(op.area)) {
-    RunPass(w, op.cr, op.area, PassMode::After, op.obj);
-    cairo_region_union(w->unpresented, op.area);
+  if (!RegionEmpty(op.area)) {
+    RunPass(w, op.target, op.area, PassMode::After, op.obj);
+    RegionAdd(w->unpresented, op.area);
     w->paintedPixels += RegionArea(op.area);
   }
-  cairo_destroy(op.cr);
-  cairo_region_destroy(op.area);
+  Backend().CanvasDestroy(op.target);
 }
 
 // Ends open paint i and every paint begun after it.
@@ -221,29 +197,30 @@ void ClosePaints(size_t i) {
     const OpenPaint op = paints.back();
     paints.pop_back();
     CanvasDestroy(op.canvas);
-    cairo_restore(op.cr);
+    Backend().CanvasRestore(op.target);
     if (op.immediate) FinishImmediate(op);
   }
 }
 
 bool BeginPaintInternal(Object* o, PaintContext* pc) {
   if (o->window == nullptr || o->window->backBuffer == nullptr) return false;
-  OpenPaint op{o, 0, nullptr, false, kNoFrame, nullptr};
+  OpenPaint op{o, 0, nullptr, false, kNoFrame, {}};
   const std::vector<PassVisit>& visits = Visits();
   if (!visits.empty() && visits.back().obj == o) {
-    op.cr = visits.back().cr;  // already translated and clipped by the pass
-    cairo_save(op.cr);
+    op.target = visits.back().canvas;  // already translated and clipped by the pass
+    Backend().CanvasSave(op.target);
     pc->dirty = visits.back().dirty;
   } else {
     op.immediate = true;
-    op.cr = BeginImmediate(o, &op.area, &pc->dirty);
+    op.target = BeginImmediate(o, &op.area, &pc->dirty);
+    if (op.target == nullptr) return false;
   }
-  op.canvas = CanvasCreate(op.cr);
+  op.canvas = CanvasCreate(op.target);
   const size_t frames = DispatchFrames().size();
   op.frame = frames == 0 ? kNoFrame : frames - 1;
   OpenPaints().push_back(op);
   pc->canvas = op.canvas;
-  pc->cr = op.cr;
+  pc->target = op.target;
   pc->rect = RECT{0, 0, o->width, o->height};
   return true;
 }
@@ -275,73 +252,52 @@ void PaintObjectDefault(Object* obj) {
 }
 
 void InvalidateWindowRect(Window* w, int32_t x, int32_t y, int32_t width, int32_t height) {
-  if (w == nullptr || w->dirty == nullptr) return;
+  if (w == nullptr) return;
   const int32_t left = std::max(x, 0), top = std::max(y, 0);
   const int32_t right = std::min(x + width, w->width), bottom = std::min(y + height, w->height);
   if (right <= left || bottom <= top) return;
-  const cairo_rectangle_int_t r{left, top, right - left, bottom - top};
-  cairo_region_union_rectangle(w->dirty, &r);
+  RegionAddRect(w->dirty, BackendRect{left, top, right - left, bottom - top});
 }
 
 void InvalidateWindow(Window* w) { InvalidateWindowRect(w, 0, 0, w->width, w->height); }
 
 void PaintDirty(Window* w) {
-  if (w->backBuffer == nullptr || IsPainting() || cairo_region_is_empty(w->dirty)) return;
-  cairo_region_t* region = w->dirty;
-  w->dirty = cairo_region_create();
-  cairo_t* cr = cairo_create(w->backBuffer);
-  ClipToRegion(cr, region);
-  RunPass(w, cr, region, PassMode::Full, nullptr);
-  cairo_destroy(cr);
-  cairo_region_union(w->unpresented, region);
+  if (w->backBuffer == nullptr || IsPainting() || RegionEmpty(w->dirty)) return;
+  Region region;
+  region.rects.swap(w->dirty.rects);
+  BackendCanvas* canvas = Backend().CanvasCreate(w->backBuffer);
+  if (canvas == nullptr) return;
+  ClipToRegion(canvas, region);
+  RunPass(w, canvas, region, PassMode::Full, nullptr);
+  Backend().CanvasDestroy(canvas);
+  RegionAdd(w->unpresented, region);
   w->paintedPixels += RegionArea(region);
   ++w->paintPasses;
-  cairo_region_destroy(region);
 }
 
 void PresentWindow(Window* w) {
-  if (!w->shown || w->sdl == nullptr || w->unpresented == nullptr ||
-      cairo_region_is_empty(w->unpresented))
-    return;
-  SDL_Surface* screen = SDL_GetWindowSurface(w->sdl);
-  if (screen == nullptr || w->backSurface == nullptr) return;
-  cairo_surface_flush(w->backBuffer);
-  std::vector<SDL_Rect> rects;
+  if (!w->shown || w->native == nullptr || RegionEmpty(w->unpresented)) return;
   // Many small rectangles cost more to send than their bounding box.
-  if (cairo_region_num_rectangles(w->unpresented) > 32) {
-    cairo_rectangle_int_t e;
-    cairo_region_get_extents(w->unpresented, &e);
-    cairo_region_destroy(w->unpresented);
-    w->unpresented = cairo_region_create_rectangle(&e);
+  if (w->unpresented.rects.size() > 32) {
+    const BackendRect all = RegionExtents(w->unpresented);
+    w->unpresented.rects.assign(1, all);
   }
-  const int n = cairo_region_num_rectangles(w->unpresented);
-  for (int i = 0; i < n; ++i) {
-    cairo_rectangle_int_t r;
-    cairo_region_get_rectangle(w->unpresented, i, &r);
-    SDL_Rect src{r.x, r.y, std::min(r.width, screen->w - r.x), std::min(r.height, screen->h - r.y)};
-    if (src.w <= 0 || src.h <= 0) continue;
-    SDL_Rect dst = src;
-    SDL_BlitSurface(w->backSurface, &src, screen, &dst);
-    rects.push_back(src);
-  }
-  if (!rects.empty()) SDL_UpdateWindowSurfaceRects(w->sdl, rects.data(), static_cast<int>(rects.size()));
-  cairo_region_destroy(w->unpresented);
-  w->unpresented = cairo_region_create();
+  Backend().WindowPresent(w->native, w->backBuffer, w->unpresented.rects.data(),
+                          static_cast<int32_t>(w->unpresented.rects.size()));
+  RegionClear(w->unpresented);
 }
 
 void PresentEverything(Window* w) {
-  if (w->unpresented == nullptr) return;
-  const cairo_rectangle_int_t all{0, 0, w->width, w->height};
-  cairo_region_union_rectangle(w->unpresented, &all);
+  RegionAddRect(w->unpresented, BackendRect{0, 0, w->width, w->height});
   PresentWindow(w);
 }
 
-cairo_surface_t* BackBufferOf(HEXHANDLE hExDui) {
+const uint32_t* BackBufferPixels(HEXHANDLE hExDui, int32_t* width, int32_t* height,
+                                 int32_t* stride) {
   Window* w = WindowFromDui(hExDui);
   if (w == nullptr) w = WindowFromWnd(hExDui);
   if (w == nullptr) return nullptr;
-  cairo_surface_flush(w->backBuffer);
-  return w->backBuffer;
+  return Backend().SurfacePixels(w->backBuffer, width, height, stride);
 }
 
 void FlushForTesting(HEXHANDLE hExDui) {

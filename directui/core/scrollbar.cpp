@@ -40,11 +40,6 @@ int32_t ShownPos(const Object* obj) {
   return obj->vscroll.dragging ? obj->vscroll.trackPos : obj->vscroll.pos;
 }
 
-void SetSourceArgb(cairo_t* cr, uint32_t argb) {
-  cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
-                        (argb & 0xFF) / 255.0, (argb >> 24) / 255.0);
-}
-
 void InvalidateBar(Object* obj) {
   InvalidateRect(obj, RECT{obj->width - BarWidth(obj), 0, obj->width, obj->height});
 }
@@ -79,13 +74,13 @@ bool VScrollTrackRect(const Object* obj, RECT* track) {
   return true;
 }
 
-void PaintVScroll(Object* obj, cairo_t* cr) {
+void PaintVScroll(Object* obj, BackendCanvas* canvas) {
   RECT track;
   if (!VScrollTrackRect(obj, &track)) return;
   const Theme& theme = CurrentTheme();
-  SetSourceArgb(cr, theme.scrollBarTrack);
-  cairo_rectangle(cr, track.left, track.top, track.right - track.left, track.bottom - track.top);
-  cairo_fill(cr);
+  BackendPaint paint;
+  paint.color = theme.scrollBarTrack;
+  Backend().FillRect(canvas, track.left, track.top, track.right, track.bottom, paint);
   const Thumb thumb = ThumbFor(obj, ShownPos(obj));
   const uint32_t colour = obj->vscroll.dragging ? theme.scrollBarThumbPressed
                           : obj->vscroll.hover  ? theme.scrollBarThumbHover
@@ -93,15 +88,10 @@ void PaintVScroll(Object* obj, cairo_t* cr) {
   const double inset = (track.right - track.left) >= 8 ? 2.0 : 0.0;
   const double left = track.left + inset, right = track.right - inset;
   const double top = thumb.top + 1.0, bottom = thumb.top + thumb.length - 1.0;
+  if (right <= left || bottom <= top) return;
   const double radius = std::min((right - left) / 2.0, (bottom - top) / 2.0);
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, right - radius, top + radius, radius, -M_PI / 2, 0);
-  cairo_arc(cr, right - radius, bottom - radius, radius, 0, M_PI / 2);
-  cairo_arc(cr, left + radius, bottom - radius, radius, M_PI / 2, M_PI);
-  cairo_arc(cr, left + radius, top + radius, radius, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
-  SetSourceArgb(cr, colour);
-  cairo_fill(cr);
+  paint.color = colour;
+  Backend().FillRoundedRect(canvas, left, top, right, bottom, radius, radius, paint);
 }
 
 bool VScrollMouseDown(Object* obj, int32_t x, int32_t y) {

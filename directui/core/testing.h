@@ -1,14 +1,16 @@
 // Hooks for the library's own tests and benchmarks (not exported).
 #pragma once
 
-#include <cairo.h>
+#include <cstdint>
 
 #include "directui/include/exdui_abi.h"
 
 namespace exdui {
 
-// The window's back buffer as last composed: what the screen shows.
-cairo_surface_t* BackBufferOf(HEXHANDLE hExDui);
+// The window's back buffer as last composed (what the screen shows): 32-bit
+// premultiplied ARGB words, `stride` bytes a row; null for a bad handle.
+const uint32_t* BackBufferPixels(HEXHANDLE hExDui, int32_t* width, int32_t* height,
+                                 int32_t* stride);
 // Runs every pending paint of the window now and presents it.
 void FlushForTesting(HEXHANDLE hExDui);
 

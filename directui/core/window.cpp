@@ -1,5 +1,5 @@
-// Windows: creating the SDL window, binding the library to it, showing it,
-// resizing its content and closing it.
+// Windows: creating the backend's window, binding the library to it,
+// showing it, resizing its content and closing it.
 #include <algorithm>
 
 #include "directui/core/utf.h"
@@ -16,32 +16,11 @@ constexpr int32_t kMaxWindowSide = 16384;
 constexpr int kMinimumWidth = 160;
 constexpr int kMinimumHeight = 120;
 
-SDL_HitTestResult HitTestCallback(SDL_Window*, const SDL_Point* area, void* data) {
-  Window* w = static_cast<Window*>(data);
-  return CaptionHitTest(w, area->x, area->y);
-}
-
 bool MakeBackBuffer(Window* w) {
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(w->width, 1), std::max(w->height, 1));
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return false;
-  }
-  // Cairo's ARGB32 is SDL's ARGB8888: the same 32-bit words, native order.
-  SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(
-      cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
-      cairo_image_surface_get_height(surface), 32, cairo_image_surface_get_stride(surface),
-      SDL_PIXELFORMAT_ARGB8888);
-  if (view == nullptr) {
-    cairo_surface_destroy(surface);
-    return false;
-  }
-  SDL_SetSurfaceBlendMode(view, SDL_BLENDMODE_NONE);
-  if (w->backSurface != nullptr) SDL_FreeSurface(w->backSurface);
-  if (w->backBuffer != nullptr) cairo_surface_destroy(w->backBuffer);
+  BackendSurface* surface = Backend().SurfaceCreate(std::max(w->width, 1), std::max(w->height, 1));
+  if (surface == nullptr) return false;
+  if (w->backBuffer != nullptr) Backend().SurfaceDestroy(w->backBuffer);
   w->backBuffer = surface;
-  w->backSurface = view;
   return true;
 }
 
@@ -55,9 +34,10 @@ std::vector<Window*>& AllWindows() {
 Window* WindowFromWnd(HEXHANDLE hWnd) { return HandleAs<Window>(hWnd, HandleKind::Window); }
 Window* WindowFromDui(HEXHANDLE hExDui) { return HandleAs<Window>(hExDui, HandleKind::Dui); }
 
-Window* WindowFromSdlId(uint32_t id) {
+Window* WindowFromNative(const BackendWindow* native) {
+  if (native == nullptr) return nullptr;
   for (Window* w : AllWindows())
-    if (w->sdlId == id && !w->closed) return w;
+    if (w->native == native && !w->closed) return w;
   return nullptr;
 }
 
@@ -88,8 +68,7 @@ bool ResizeWindowContent(Window* w, int32_t width, int32_t height) {
   w->root.width = width;
   w->root.height = height;
   LayoutCaption(w);
-  cairo_region_destroy(w->unpresented);
-  w->unpresented = cairo_region_create();
+  RegionClear(w->unpresented);
   InvalidateWindow(w);
   return true;
 }
@@ -98,17 +77,14 @@ void CloseWindow(Window* w) {
   if (w->closed) return;
   w->closed = true;
   w->shown = false;
-  if (w->sdl != nullptr) SDL_HideWindow(w->sdl);
+  Backend().WindowShow(w->native, BackendShow::Hide);
 }
 
 void DestroyWindow(Window* w) {
   DestroyObjectTree(&w->root);
   w->timers.clear();
-  if (w->sdl != nullptr) SDL_DestroyWindow(w->sdl);
-  if (w->backSurface != nullptr) SDL_FreeSurface(w->backSurface);
-  if (w->backBuffer != nullptr) cairo_surface_destroy(w->backBuffer);
-  if (w->dirty != nullptr) cairo_region_destroy(w->dirty);
-  if (w->unpresented != nullptr) cairo_region_destroy(w->unpresented);
+  Backend().WindowDestroy(w->native);
+  Backend().SurfaceDestroy(w->backBuffer);
   HandleRemove(w->hWnd);
   if (w->hExDui != 0) HandleRemove(w->hExDui);
   delete w;
@@ -125,24 +101,20 @@ EXDUI_EXPORT HEXHANDLE Ex_WndCreate(HEXHANDLE, const char16_t*, const char16_t* 
   Window* w = new Window;
   w->width = std::clamp(width, 1, kMaxWindowSide);
   w->height = std::clamp(height, 1, kMaxWindowSide);
-  if (lpwzWindowName != nullptr) w->title = Utf16ToUtf8(lpwzWindowName);
-  // The library draws the whole window, its frame included.
-  w->sdl = SDL_CreateWindow(w->title.c_str(), x, y, w->width, w->height,
-                            SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
-  if (w->sdl == nullptr || !MakeBackBuffer(w)) {
+  w->title = TextView(lpwzWindowName, -1);
+  w->native = Backend().WindowCreate(w->title.data(), static_cast<int32_t>(w->title.size()), x, y,
+                                     w->width, w->height, CaptionHitTest, w);
+  if (w->native == nullptr || !MakeBackBuffer(w)) {
     NoteFailure("the window could not be made");
-    if (w->sdl != nullptr) SDL_DestroyWindow(w->sdl);
+    Backend().WindowDestroy(w->native);
     delete w;
     return 0;
   }
-  w->sdlId = SDL_GetWindowID(w->sdl);
   w->background = CurrentTheme().windowBackground;
   w->root.window = w;
   w->root.style = EXOS_VISIBLE;
   w->root.width = w->width;
   w->root.height = w->height;
-  w->dirty = cairo_region_create();
-  w->unpresented = cairo_region_create();
   w->hWnd = HandleAdd(HandleKind::Window, w);
   if (w->hWnd == 0) {
     DestroyWindow(w);
@@ -162,11 +134,8 @@ EXDUI_EXPORT HEXHANDLE Ex_DUIBindWindowEx(HEXHANDLE hWnd, HEXHANDLE, uint32_t dw
   if (w->hExDui == 0) return 0;
   w->bindStyle = dwStyle;
   w->handler = lpfnMsgProc;
-  if ((dwStyle & EXWS_SIZEABLE) != 0) {
-    SDL_SetWindowResizable(w->sdl, SDL_TRUE);
-    SDL_SetWindowMinimumSize(w->sdl, kMinimumWidth, kMinimumHeight);
-  }
-  SDL_SetWindowHitTest(w->sdl, HitTestCallback, w);
+  if ((dwStyle & EXWS_SIZEABLE) != 0)
+    Backend().WindowSetResizable(w->native, true, kMinimumWidth, kMinimumHeight);
   if ((dwStyle & EXWS_CAPTION) != 0) CreateCaption(w);
   InvalidateWindow(w);
   return w->hExDui;
@@ -185,17 +154,18 @@ EXDUI_EXPORT int32_t Ex_DUIShowWindow(HEXHANDLE hExDui, int32_t nCmdShow, int32_
                                       int32_t) {
   Window* w = WindowFromDui(hExDui);
   if (w == nullptr || w->closed) return 0;
+  const BackendOps& ops = Backend();
   if (nCmdShow == 0) {
-    SDL_HideWindow(w->sdl);
+    ops.WindowShow(w->native, BackendShow::Hide);
     w->shown = false;
     return 1;
   }
-  SDL_ShowWindow(w->sdl);
-  if (nCmdShow == 3) SDL_MaximizeWindow(w->sdl);
-  if (nCmdShow == 2 || nCmdShow == 6) SDL_MinimizeWindow(w->sdl);
+  ops.WindowShow(w->native, BackendShow::Show);
+  if (nCmdShow == 3) ops.WindowShow(w->native, BackendShow::Maximize);
+  if (nCmdShow == 2 || nCmdShow == 6) ops.WindowShow(w->native, BackendShow::Minimize);
   w->shown = true;
   // Text input stays on: typing must reach the focused box without a click.
-  SDL_StartTextInput();
+  ops.StartTextInput(w->native);
   if (!w->sizeSent) {
     w->sizeSent = true;
     SendWindowSize(w, 0);

@@ -1,15 +1,13 @@
-// A window of the library: the SDL window, its back buffer, its object tree
-// and the state of its input. Internal to the library.
+// A window of the library: the backend's window, its back buffer, its object
+// tree and the state of its input. Internal to the library.
 #pragma once
-
-#include <SDL.h>
-#include <cairo.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "directui/core/object.h"
+#include "directui/core/region.h"
 
 namespace exdui {
 
@@ -17,15 +15,14 @@ struct Timer {
   Object* obj;
   int32_t id;
   uint32_t interval;  // milliseconds
-  uint64_t due;       // SDL_GetTicks64 value of the next firing
+  uint64_t due;       // the backend's Ticks value of the next firing
 };
 
 struct Window {
   HEXHANDLE hWnd = 0;    // from Ex_WndCreate
   HEXHANDLE hExDui = 0;  // from Ex_DUIBindWindowEx; 0 until bound
-  SDL_Window* sdl = nullptr;
-  uint32_t sdlId = 0;
-  std::string title;  // UTF-8
+  BackendWindow* native = nullptr;
+  std::u16string title;
   int32_t width = 0, height = 0;  // client size = window size (no system frame)
   uint32_t bindStyle = 0;
   ExMsgProc handler = nullptr;  // the window's handler
@@ -38,16 +35,15 @@ struct Window {
   Object* scrollTarget = nullptr;  // whose scroll bar the pointer is pressing
   Object* barHover = nullptr;      // whose scroll bar the pointer is over
   bool composing = false;          // an IME composition is open
-  uint32_t lastCaptionPress = 0;   // ticks of the last press on the caption (double clicks)
+  uint64_t lastCaptionPress = 0;   // ticks of the last press on the caption (double clicks)
   bool hasKeyboard = false;
   bool shown = false;
   bool closed = false;
   bool maximized = false;
   bool sizeSent = false;  // the first size message went out at show
-  cairo_surface_t* backBuffer = nullptr;
-  SDL_Surface* backSurface = nullptr;  // SDL view of the back buffer's pixels
-  cairo_region_t* dirty = nullptr;     // to be painted, window coordinates
-  cairo_region_t* unpresented = nullptr;  // painted, not yet on the screen
+  BackendSurface* backBuffer = nullptr;
+  Region dirty;        // to be painted, window coordinates
+  Region unpresented;  // painted, not yet on the screen
   std::vector<Timer> timers;
   int64_t paintedPixels = 0;  // pixels repainted since the counter was read (tests, benchmarks)
   int64_t paintPasses = 0;
@@ -55,10 +51,10 @@ struct Window {
 
 Window* WindowFromWnd(HEXHANDLE hWnd);
 Window* WindowFromDui(HEXHANDLE hExDui);
-Window* WindowFromSdlId(uint32_t id);
+Window* WindowFromNative(const BackendWindow* native);
 std::vector<Window*>& AllWindows();
 
-// Resizes the back buffer and root after the SDL window changed size.
+// Resizes the back buffer and root after the window changed size.
 bool ResizeWindowContent(Window* w, int32_t width, int32_t height);  // false: size unchanged
 void SendWindowSize(Window* w, intptr_t wParam);
 intptr_t SendWindowMessage(Window* w, int32_t msg, intptr_t wParam, intptr_t lParam);
@@ -94,14 +90,16 @@ void SetObjectRect(Object* obj, int32_t x, int32_t y, int32_t width, int32_t hei
 // Caption bar (caption.cpp).
 void CreateCaption(Window* w);
 void LayoutCaption(Window* w);
-SDL_HitTestResult CaptionHitTest(Window* w, int32_t x, int32_t y);
+// What the pointer is over, for a backend that moves and sizes the window
+// itself; `owner` is the Window.
+BackendHitArea CaptionHitTest(void* owner, int32_t x, int32_t y);
 
 // Scroll bars (scrollbar.cpp).
 bool HasVScroll(const Object* obj);
 bool VScrollVisible(const Object* obj);
 // The bar's track in object coordinates; false when it is not drawn.
 bool VScrollTrackRect(const Object* obj, RECT* track);
-void PaintVScroll(Object* obj, cairo_t* cr);
+void PaintVScroll(Object* obj, BackendCanvas* canvas);
 // Mouse on a scroll bar: true when the bar took the event.
 bool VScrollMouseDown(Object* obj, int32_t x, int32_t y);
 void VScrollMouseMove(Object* obj, int32_t x, int32_t y);
@@ -111,9 +109,8 @@ void VScrollWheel(Object* obj, int32_t notches);  // positive: up
 // Timers and the loop (loop.cpp).
 int RunDueTimers();
 
-// Input (events.cpp).
-int HandleSdlEvent(const SDL_Event& e);  // messages dispatched for it
-void ReleaseCursors();
+// Input (input.cpp).
+int HandleBackendEvent(const BackendEvent& e);  // messages dispatched for it
 Object* ObjectAtPoint(Window* w, int32_t x, int32_t y, int32_t* ox, int32_t* oy);
 
 }  // namespace exdui

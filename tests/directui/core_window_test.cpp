@@ -1,7 +1,6 @@
 // The library's window and object core in a real window under SDL's offscreen
 // driver: size messages, the caption bar, user values, default handling,
 // scroll bars, and refusal of bad handles and forged messages.
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +11,9 @@
 #include "directui/core/handles.h"
 #include "directui/core/testing.h"
 #include "directui/core/theme.h"
+#include "tests/support/failure_screenshot.h"
+#include "tests/support/offscreen_window.h"
+#include "tests/support/pixels.h"
 
 namespace {
 
@@ -53,23 +55,31 @@ int Count(HEXHANDLE obj, int32_t msg) {
 
 class CoreWindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-  }
+  static void SetUpTestSuite() { test_shell::UseOffscreenDisplay(); }
 
   void SetUp() override {
     g_received.clear();
-    ASSERT_NE(Ex_Init(0, 0x800902, 0, nullptr, nullptr, 0, nullptr, 0), 0);
-    wnd_ = Ex_WndCreate(0, nullptr, u"core", 0, 0, 600, 500, 0, 0);
+    const test_shell::OffscreenWindow w =
+        test_shell::OpenOffscreenWindow(u"core", 600, 500, test_shell::kClientBindStyle, Records);
+    wnd_ = w.wnd;
+    dui_ = w.dui;
     ASSERT_NE(wnd_, 0);
-    dui_ = Ex_DUIBindWindowEx(wnd_, 0, 0x30D07, 0, Records);
     ASSERT_NE(dui_, 0);
-    Ex_DUISetLong(dui_, EXWL_BACKGROUNDCOLOR, static_cast<intptr_t>(0xFFFFFFFF));
     Ex_ObjSetColor(Ex_ObjGetFromID(dui_, EXOBJ_CAPTION_ID), 0, 0xFF0088FF, 1);
   }
 
-  void TearDown() override { Ex_UnInit(); }
+  void TearDown() override {
+    test_shell::SaveScreenshotIfFailed("core", Screen());
+    Ex_UnInit();
+  }
+
+  // What the window shows, after every pending paint.
+  test_shell::PixelView Screen() {
+    test_shell::PixelView view;
+    exdui::FlushForTesting(dui_);
+    view.pixels = exdui::BackBufferPixels(dui_, &view.width, &view.height, &view.stride);
+    return view;
+  }
 
   HEXHANDLE Static(int x, int y, int w, int h, HEXHANDLE parent, ExMsgProc proc,
                    uint32_t style = EXOS_VISIBLE) {
@@ -79,12 +89,7 @@ class CoreWindowTest : public ::testing::Test {
 
   // The colour shown at (x, y) as 0xRRGGBB.
   uint32_t Pixel(int x, int y) {
-    exdui::FlushForTesting(dui_);
-    cairo_surface_t* surface = exdui::BackBufferOf(dui_);
-    cairo_surface_flush(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    return *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
+    return Screen().Word(x, y) & 0xFFFFFF;
   }
 
   HEXHANDLE wnd_ = 0;

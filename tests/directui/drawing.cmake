@@ -10,8 +10,8 @@ add_executable(directui_drawing_test
   ${CMAKE_CURRENT_LIST_DIR}/drawing_text_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drawing_image_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drawing_robustness_test.cpp)
-target_link_libraries(directui_drawing_test PRIVATE directui_static PkgConfig::DRAWING_SDL2_IMAGE
-                      GTest::gtest_main)
+target_link_libraries(directui_drawing_test PRIVATE directui_static test_shell
+                      PkgConfig::DRAWING_SDL2_IMAGE GTest::gtest_main)
 tovi_gtest(directui_drawing_test)
 
 # The picture decoder's fuzz target: its corpus replayed by a plain runner in

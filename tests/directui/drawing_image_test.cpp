@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "directui/backend/sdl/image.h"
+#include "directui/core/picture_header.h"
 #include "directui/include/exdui_export.h"
 #include "tests/directui/drawing_support.h"
 
@@ -209,23 +209,8 @@ TEST(ImageHeader, ReadsTheDimensionsOfBothFormats) {
 
 TEST(ImageScale, MakesASmoothCopyOfTheNewSize) {
   // Black left half, white right half: scaled up, the border is a ramp.
-  cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4, 4);
-  cairo_t* cr = cairo_create(picture);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_rectangle(cr, 0, 0, 2, 4);
-  cairo_fill(cr);
-  cairo_destroy(cr);
-  Bytes png;
-  cairo_surface_write_to_png_stream(
-      picture,
-      [](void* out, const unsigned char* data, unsigned int n) {
-        static_cast<Bytes*>(out)->insert(static_cast<Bytes*>(out)->end(), data, data + n);
-        return CAIRO_STATUS_SUCCESS;
-      },
-      &png);
-  cairo_surface_destroy(picture);
+  const Bytes png = test_shell::PicturePng(
+      4, 4, [](int32_t x, int32_t) { return x < 2 ? 0xFF000000u : 0xFFFFFFFFu; });
   HEXHANDLE image = 0, scaled = 0;
   ASSERT_EQ(_img_createfrommemory(png.data(), intptr_t(png.size()), &image), 1);
   ASSERT_EQ(_img_scale(image, 40, 8, &scaled), 1);

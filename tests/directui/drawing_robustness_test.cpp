@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "directui/backend/sdl/font.h"
+#include "directui/core/font.h"
 #include "directui/core/handles.h"
 #include "directui/include/exdui_export.h"
 #include "tests/directui/drawing_support.h"
@@ -128,12 +128,7 @@ TEST_F(BadHandles, ZeroIsRefused) {
 }
 
 TEST_F(BadHandles, StaleHandlesAreRefused) {
-  cairo_surface_t* other = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4);
-  cairo_t* cr = cairo_create(other);
-  const HEXHANDLE canvas = exdui::CanvasCreate(cr);
-  exdui::CanvasDestroy(canvas);
-  cairo_destroy(cr);
-  cairo_surface_destroy(other);
+  const HEXHANDLE canvas = Surface(4, 4).canvas();  // gone with its surface
   const HEXHANDLE brush = _brush_create(0);
   _brush_destroy(brush);
   const HEXHANDLE matrix = _matrix_create();
@@ -166,18 +161,24 @@ TEST_F(BadHandles, DestroyingTwiceIsRefusedTheSecondTime) {
   EXPECT_EQ(_matrix_destroy(matrix), 0);
 }
 
-TEST(CanvasHandles, CreateNeedsAContextAndDestroyKeepsIt) {
+TEST(CanvasHandles, CreateNeedsATargetAndDestroyKeepsIt) {
   EXPECT_EQ(exdui::CanvasCreate(nullptr), 0);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4);
-  cairo_t* cr = cairo_create(surface);
-  const HEXHANDLE canvas = exdui::CanvasCreate(cr);
-  EXPECT_EQ(exdui::CanvasContext(canvas), cr);
+  const exdui::BackendOps& ops = exdui::Backend();
+  exdui::BackendSurface* surface = ops.SurfaceCreate(4, 4);
+  exdui::BackendCanvas* target = ops.CanvasCreate(surface);
+  const HEXHANDLE canvas = exdui::CanvasCreate(target);
+  EXPECT_EQ(exdui::CanvasTarget(canvas), target);
   exdui::CanvasDestroy(canvas);
-  EXPECT_EQ(exdui::CanvasContext(canvas), nullptr);
-  exdui::CanvasDestroy(canvas);                       // again: nothing
-  EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);  // still the caller's
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
+  EXPECT_EQ(exdui::CanvasTarget(canvas), nullptr);
+  exdui::CanvasDestroy(canvas);  // again: nothing
+  // The target is still the caller's, and still draws.
+  ops.CanvasClear(target, 0xFF00FF00);
+  int32_t w = 0, h = 0, stride = 0;
+  const uint32_t* pixels = ops.SurfacePixels(surface, &w, &h, &stride);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(pixels[0], 0xFF00FF00u);
+  ops.CanvasDestroy(target);
+  ops.SurfaceDestroy(surface);
 }
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "directui/include/exdui_export.h"
+#include "directui/backend/sdl/cairo_canvas.h"
 #include "tests/directui/drawing_support.h"
 
 namespace {
@@ -181,26 +182,7 @@ TEST(ImageBrush, DrawsACircleOfThePicture) {
 // A picture with a red left half and a blue right half shows where the
 // brush puts its top-left corner.
 std::vector<uint8_t> HalvesPng() {
-  cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20);
-  cairo_t* cr = cairo_create(picture);
-  cairo_set_source_rgb(cr, 1, 0, 0);
-  cairo_rectangle(cr, 0, 0, 10, 20);
-  cairo_fill(cr);
-  cairo_set_source_rgb(cr, 0, 0, 1);
-  cairo_rectangle(cr, 10, 0, 10, 20);
-  cairo_fill(cr);
-  cairo_destroy(cr);
-  std::vector<uint8_t> png;
-  cairo_surface_write_to_png_stream(
-      picture,
-      [](void* out, const unsigned char* data, unsigned int n) {
-        auto* bytes = static_cast<std::vector<uint8_t>*>(out);
-        bytes->insert(bytes->end(), data, data + n);
-        return CAIRO_STATUS_SUCCESS;
-      },
-      &png);
-  cairo_surface_destroy(picture);
-  return png;
+  return test_shell::PicturePng(20, 20, [](int32_t x, int32_t) { return x < 10 ? kRed : kBlue; });
 }
 
 TEST(ImageBrush, TopLeftSitsAtTheTranslatedOrigin) {
@@ -236,8 +218,7 @@ TEST(ImageBrush, OutlivesItsImage) {
 
 TEST(CanvasClip, DrawingOutsideTheClipTouchesNothing) {
   Surface surface(60, 60);
-  cairo_rectangle(surface.context(), 0, 0, 30, 30);
-  cairo_clip(surface.context());
+  exdui::Backend().CanvasClipRect(surface.target(), 0, 0, 30, 30);
   const HEXHANDLE brush = _brush_create(kRed);
   EXPECT_EQ(_canvas_fillrect(surface.canvas(), brush, 40, 40, 60, 60), 1);
   EXPECT_EQ(_canvas_fillroundedrect(surface.canvas(), brush, 35, 0, 60, 20, 5, 5), 1);
@@ -248,13 +229,15 @@ TEST(CanvasClip, DrawingOutsideTheClipTouchesNothing) {
   _brush_destroy(brush);
 }
 
+// The SDL backend draws on a Cairo context; a shape restores its state.
 TEST(CanvasState, DrawingLeavesTheCallersSourceAlone) {
   Surface surface(20, 20);
-  cairo_set_source_rgb(surface.context(), 0, 1, 0);
+  cairo_t* cr = surface.target()->cr;
+  cairo_set_source_rgb(cr, 0, 1, 0);
   const HEXHANDLE brush = _brush_create(kRed);
   _canvas_fillrect(surface.canvas(), brush, 0, 0, 10, 10);
-  cairo_rectangle(surface.context(), 10, 10, 10, 10);
-  cairo_fill(surface.context());
+  cairo_rectangle(cr, 10, 10, 10, 10);
+  cairo_fill(cr);
   ExpectPixels(surface, {{5, 5, kRed}, {15, 15, 0xFF00FF00}});
   _brush_destroy(brush);
 }

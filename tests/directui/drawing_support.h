@@ -1,23 +1,23 @@
-// Helpers of the drawing tests: a Cairo image surface wrapped as a canvas,
-// pixel reads, pictures encoded in memory, and the surface saved as a PNG
-// next to the test output when a pixel check fails.
+// Helpers of the drawing tests: an offscreen surface of the backend wrapped
+// as a canvas, pixel reads, pictures encoded in memory, and the surface saved
+// under the build tree when a pixel check fails.
 #pragma once
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "directui/backend/sdl/canvas.h"
+#include "directui/backend/backend.h"
+#include "directui/core/canvas.h"
 #include "directui/include/exdui_export.h"
+#include "tests/support/pixels.h"
+#include "tests/support/png.h"
 
 namespace drawing_test {
 
-struct Rgba {
-  uint8_t r, g, b, a;
-};
+using test_shell::Rgba;
 
 // A white (or transparent) surface with a canvas on it.
 class Surface {
@@ -28,36 +28,32 @@ class Surface {
   Surface& operator=(const Surface&) = delete;
 
   HEXHANDLE canvas() const { return canvas_; }
-  cairo_t* context() const { return cr_; }
+  exdui::BackendCanvas* target() const { return target_; }
   int width() const { return width_; }
   int height() const { return height_; }
   // Unpremultiplied colour of a pixel.
   Rgba At(int x, int y);
   // The smallest rectangle holding pixels that differ from `background`
   // by more than `tolerance` in a channel; empty (0,0,0,0) when none.
-  struct Ink {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    bool empty() const { return right <= left || bottom <= top; }
-  };
+  using Ink = test_shell::Box;
   Ink InkBox(uint32_t background = 0xFFFFFFFF, int tolerance = 40);
   // Number of pixels close to `argb`.
   int CountNear(uint32_t argb, int tolerance, int left, int top, int right, int bottom);
-  // Writes drawing_failures/<test>.png when the current test has failed.
-  void SaveIfFailed();
+  test_shell::PixelView View() const;
 
  private:
   int width_, height_;
-  cairo_surface_t* surface_;
-  cairo_t* cr_;
+  exdui::BackendSurface* surface_;
+  exdui::BackendCanvas* target_;
   HEXHANDLE canvas_;
 };
 
-// True when the pixel is within `tolerance` of the colour in every channel.
-bool Near(Rgba pixel, uint32_t argb, int tolerance = 8);
-std::string Describe(Rgba pixel);
+using test_shell::Describe;
+using test_shell::Near;
 
-// A picture of one colour, encoded as PNG (Cairo's writer) or JPEG (SDL_image).
-std::vector<uint8_t> SolidPng(int width, int height, uint32_t argb);
+// A picture of one colour, encoded as PNG (the test shell's writer) or JPEG
+// (SDL_image's).
+using test_shell::SolidPng;
 std::vector<uint8_t> SolidJpeg(int width, int height, uint32_t argb);
 
 // UTF-16 from UTF-8 literals.

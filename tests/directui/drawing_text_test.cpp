@@ -7,7 +7,8 @@
 #include <cmath>
 #include <string>
 
-#include "directui/backend/sdl/font.h"
+#include "directui/backend/sdl/pango_text.h"
+#include "directui/core/font.h"
 #include "directui/include/exdui_export.h"
 #include "directui/backend/sdl/text_layout.h"
 #include "tests/directui/drawing_support.h"
@@ -231,7 +232,7 @@ TEST(ChineseText, RendersThroughAnInstalledFace) {
   EXPECT_GT(surface.CountNear(0xFF000000, 60, 0, 0, 300, 60), 30);
   // The face chosen for the characters really has them (no empty boxes).
   PangoFontset* fonts =
-      pango_context_load_fontset(exdui::SharedPangoContext(), exdui::FontDescription(ChatFont()),
+      pango_context_load_fontset(exdui::SharedPangoContext(), exdui::FontFromHandle(ChatFont())->description,
                                  pango_language_from_string("zh-cn"));
   ASSERT_NE(fonts, nullptr);
   PangoFont* face = pango_fontset_get_font(fonts, 0x4F60);
@@ -255,7 +256,7 @@ TEST(ChunkedLayout, GivesTheLinesOfAWholeLayout) {
   const Measured m = Measure(surface.canvas(), text, 300, 0);
 
   PangoLayout* whole = pango_layout_new(exdui::SharedPangoContext());
-  pango_layout_set_font_description(whole, exdui::FontDescription(ChatFont()));
+  pango_layout_set_font_description(whole, exdui::FontFromHandle(ChatFont())->description);
   pango_layout_set_width(whole, 300 * PANGO_SCALE);
   pango_layout_set_wrap(whole, PANGO_WRAP_WORD_CHAR);
   PangoAttrList* attributes = pango_attr_list_new();
@@ -294,7 +295,7 @@ TEST(TextCache, ChangingTheDefaultFontIsNotServedFromTheCache) {
   exdui::SetDefaultFont("sans-serif", 24);
   _canvas_calctextsize(surface.canvas(), 0, u"default font", -1, 0, 0, 500, 100, &w2, &h);
   EXPECT_GT(w2, w1 * 1.5f);
-  exdui::SetDefaultFont(nullptr, 14);
+  exdui::SetDefaultFont("", 14);
 }
 
 // Bounded work: answers a server could send. A run of 100,000 characters
@@ -321,10 +322,8 @@ TEST_P(HostileText, MeasuresAndDrawsWrappedInsideItsRectangle) {
   EXPECT_GT(m.width, 400.0f);
   EXPECT_EQ(m.height, 9999.0f);
   const float top = 388.0f - (m.height + 22);
-  cairo_save(surface.context());
   Draw(surface.canvas(), text, 0xFF000000, 60, top + 14, 60 + float(int(m.width)),
        top + m.height + 12);
-  cairo_restore(surface.context());
   const auto ink = surface.InkBox();
   ASSERT_FALSE(ink.empty());
   EXPECT_GE(ink.left, 59);

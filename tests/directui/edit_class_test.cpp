@@ -1,7 +1,6 @@
 // The "Edit" class in the real library, driven by synthetic SDL events under
 // SDL's offscreen video driver, checked by its messages, its text and pixels.
 #include <SDL.h>
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +13,10 @@
 #include "directui/include/exdui_export.h"
 #include "directui/core/testing.h"
 #include "directui/core/window.h"
+#include "directui/backend/sdl/sdl_window.h"
+#include "tests/support/failure_screenshot.h"
+#include "tests/support/offscreen_window.h"
+#include "tests/support/pixels.h"
 
 namespace exdui {
 namespace {
@@ -54,46 +57,39 @@ intptr_t CallsDefault(HEXHANDLE hWnd, HEXHANDLE hObj, int32_t msg, intptr_t wPar
 
 class EditClassTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    // A plain software frame buffer: SDL would otherwise go through a GL
-    // renderer, which is slow here and keeps allocations of unloaded drivers.
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-  }
+  static void SetUpTestSuite() { test_shell::UseOffscreenDisplay(); }
 
   void SetUp() override {
     g_received.clear();
-    ASSERT_NE(Ex_Init(0, 0x800902, 0, nullptr, nullptr, 0, nullptr, 0), 0);
-    hWnd_ = Ex_WndCreate(0, nullptr, u"edit", 0, 0, 600, 500, 0, 0);
+    const test_shell::OffscreenWindow opened =
+        test_shell::OpenOffscreenWindow(u"edit", 600, 500, test_shell::kClientBindStyle, nullptr);
+    hWnd_ = opened.wnd;
+    dui_ = opened.dui;
     ASSERT_NE(hWnd_, 0);
-    dui_ = Ex_DUIBindWindowEx(hWnd_, 0, 0x30D07, 0, nullptr);
     ASSERT_NE(dui_, 0);
-    Ex_DUISetLong(dui_, EXWL_BACKGROUNDCOLOR, 0xFFFFFFFF);
     box_ = Ex_ObjCreateEx(0xC8000000, u"Edit", nullptr, static_cast<uint32_t>(-1), kBoxX, kBoxY,
                           kBoxW, kBoxH, dui_, 1000, 0x24, 0, 0, OnInput);
     ASSERT_NE(box_, 0);
     Ex_DUIShowWindow(dui_, 5, 0, 0, 0);
     Window* w = WindowFromDui(dui_);
     ASSERT_NE(w, nullptr);
-    sdlId_ = w->sdlId;
+    sdlId_ = SdlWindowId(w->native);
     Pump();
   }
 
   void TearDown() override {
-    if (HasFailure() && dui_ != 0) {
-      FlushForTesting(dui_);
-      if (cairo_surface_t* s = BackBufferOf(dui_)) {
-        std::string name = std::string("edit_class_") +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
-        cairo_surface_write_to_png(s, name.c_str());
-      }
-    }
+    if (dui_ != 0) test_shell::SaveScreenshotIfFailed("edit_class", Screen());
     Ex_UnInit();
   }
 
-  void Pump() {
-    for (int i = 0; i < 20 && Ex_WndDispatchPending() > 0; ++i) {
-    }
+  void Pump() { test_shell::PumpMessages(); }
+
+  // What the window shows, after every pending paint.
+  test_shell::PixelView Screen() {
+    test_shell::PixelView view;
+    FlushForTesting(dui_);
+    view.pixels = BackBufferPixels(dui_, &view.width, &view.height, &view.stride);
+    return view;
   }
 
   void Type(const char* utf8) {
@@ -172,16 +168,12 @@ class EditClassTest : public ::testing::Test {
   // Pixels of the shown window in [x0, x1) x [y0, y1) matching `test`.
   template <class Test>
   int CountPixels(int x0, int y0, int x1, int y1, Test test) {
-    FlushForTesting(dui_);
-    cairo_surface_t* s = BackBufferOf(dui_);
-    if (s == nullptr) return -1;
-    cairo_surface_flush(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    int stride = cairo_image_surface_get_stride(s);
+    const test_shell::PixelView screen = Screen();
+    if (screen.empty()) return -1;
     int n = 0;
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) {
-        uint32_t p = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+        const uint32_t p = screen.Word(x, y);
         n += test((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
       }
     return n;

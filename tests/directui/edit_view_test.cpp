@@ -1,12 +1,14 @@
-// The edit box's layout and drawing on a plain Cairo image, without a window.
+// The edit box's layout and drawing on an offscreen surface of the backend,
+// without a window.
 #include "directui/classes/edit_view.h"
 
 #include <gtest/gtest.h>
-#include <pango/pangocairo.h>
 
 #include <string>
 
 #include "directui/core/utf.h"
+#include "tests/support/failure_screenshot.h"
+#include "tests/support/pixels.h"
 
 namespace exdui {
 namespace {
@@ -17,52 +19,40 @@ constexpr int kHeight = 50;
 class EditViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    font_ = pango_font_description_from_string("sans 16px");
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-    cr_ = cairo_create(surface_);
+    const BackendOps& ops = Backend();
+    static const char16_t kFamily[] = u"sans";
+    font_ = ops.FontCreate(kFamily, 4, 16, 0);
+    surface_ = ops.SurfaceCreate(kWidth, kHeight);
+    canvas_ = ops.CanvasCreate(surface_);
   }
   void TearDown() override {
-    if (HasFailure()) {
-      std::string name = std::string("edit_view_") +
-                         ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
-      cairo_surface_write_to_png(surface_, name.c_str());
-    }
-    cairo_destroy(cr_);
-    cairo_surface_destroy(surface_);
-    pango_font_description_free(font_);
+    test_shell::SaveScreenshotIfFailed("edit_view", View());
+    const BackendOps& ops = Backend();
+    ops.CanvasDestroy(canvas_);
+    ops.SurfaceDestroy(surface_);
+    ops.FontDestroy(font_);
+  }
+
+  test_shell::PixelView View() const {
+    test_shell::PixelView view;
+    view.pixels = Backend().SurfacePixels(surface_, &view.width, &view.height, &view.stride);
+    return view;
   }
 
   // Paints the box white, then the edit on it; returns the geometry used.
   EditGeometry Paint(const EditBuffer& edit, bool caret) {
-    cairo_set_source_rgb(cr_, 1, 1, 1);
-    cairo_paint(cr_);
-    PangoLayout* layout = EditCreateLayout(edit, font_, style_);
-    EditGeometry g = EditArrange(view_, edit, layout, kWidth, kHeight, style_);
-    EditDraw(cr_, edit, layout, g, kWidth, kHeight, style_, caret);
-    g_object_unref(layout);
-    cairo_surface_flush(surface_);
+    Backend().CanvasClear(canvas_, 0xFFFFFFFF);
+    BackendLine* line = EditCreateLine(edit, font_, style_);
+    EditGeometry g = EditArrange(view_, edit, line, kWidth, kHeight, style_);
+    EditDraw(canvas_, edit, line, g, kWidth, kHeight, style_, caret);
+    Backend().LineDestroy(line);
     return g;
   }
 
-  uint32_t Pixel(int x, int y) {
-    const unsigned char* data = cairo_image_surface_get_data(surface_);
-    int stride = cairo_image_surface_get_stride(surface_);
-    return *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) | 0xFF000000u;
-  }
+  uint32_t Pixel(int x, int y) { return View().Word(x, y) | 0xFF000000u; }
 
   int CountNear(uint32_t colour, int x0, int y0, int x1, int y1, int tolerance = 40) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) {
-        uint32_t p = Pixel(x, y);
-        bool near = true;
-        for (int shift = 0; shift < 24; shift += 8) {
-          int a = (p >> shift) & 0xFF, b = (colour >> shift) & 0xFF;
-          if (a - b > tolerance || b - a > tolerance) near = false;
-        }
-        n += near;
-      }
-    return n;
+    return test_shell::CountNear(View(), colour | 0xFF000000u, tolerance, x0, y0, x1, y1);
   }
 
   int Dark(int x0, int x1) {
@@ -75,9 +65,9 @@ class EditViewTest : public ::testing::Test {
     return n;
   }
 
-  PangoFontDescription* font_ = nullptr;
-  cairo_surface_t* surface_ = nullptr;
-  cairo_t* cr_ = nullptr;
+  BackendFont* font_ = nullptr;
+  BackendSurface* surface_ = nullptr;
+  BackendCanvas* canvas_ = nullptr;
   EditView view_;
   EditStyle style_;
 };
@@ -141,16 +131,16 @@ TEST_F(EditViewTest, HitTestFindsTheUnitAtEachCaretPosition) {
   EditSetText(edit, u"ab你😀cd");
   for (size_t unit : {0u, 1u, 2u, 3u, 5u, 6u, 7u}) {
     EditMoveTo(edit, unit, false);
-    PangoLayout* layout = EditCreateLayout(edit, font_, style_);
-    EditGeometry g = EditArrange(view_, edit, layout, kWidth, kHeight, style_);
-    EXPECT_EQ(EditHitTest(edit, layout, g, g.caretX + 0.5), unit);
-    g_object_unref(layout);
+    BackendLine* line = EditCreateLine(edit, font_, style_);
+    EditGeometry g = EditArrange(view_, edit, line, kWidth, kHeight, style_);
+    EXPECT_EQ(EditHitTest(edit, line, g, g.caretX + 0.5), unit);
+    Backend().LineDestroy(line);
   }
-  PangoLayout* layout = EditCreateLayout(edit, font_, style_);
-  EditGeometry g = EditArrange(view_, edit, layout, kWidth, kHeight, style_);
-  EXPECT_EQ(EditHitTest(edit, layout, g, -10), 0u);
-  EXPECT_EQ(EditHitTest(edit, layout, g, kWidth + 100), 7u);
-  g_object_unref(layout);
+  BackendLine* line = EditCreateLine(edit, font_, style_);
+  EditGeometry g = EditArrange(view_, edit, line, kWidth, kHeight, style_);
+  EXPECT_EQ(EditHitTest(edit, line, g, -10), 0u);
+  EXPECT_EQ(EditHitTest(edit, line, g, kWidth + 100), 7u);
+  Backend().LineDestroy(line);
 }
 
 TEST_F(EditViewTest, CompositionShownUnderlinedAtCaret) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "directui/backend/sdl/image.h"
+#include "directui/core/picture_header.h"
 #include "directui/include/exdui_export.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "directui/backend/sdl/cairo_canvas.h"
 #include "directui/core/text_cache.h"
 #include "directui/core/utf.h"
 
@@ -37,7 +38,7 @@ struct LaidLine {
 
 class ChunkedLayout {
  public:
-  ChunkedLayout(const Font& font, std::string utf8, int32_t width, uint32_t format)
+  ChunkedLayout(const BackendFont& font, std::string utf8, int32_t width, uint32_t format)
       : description_(pango_font_description_copy(font.description)),
         underline_(font.underline),
         strikeout_(font.strikeout),
@@ -226,7 +227,7 @@ struct CachedLayout {
   uint64_t hash;
 };
 
-CachedLayout FindOrMakeLayout(const Font& font, std::u16string_view text, int32_t width,
+CachedLayout FindOrMakeLayout(const BackendFont& font, std::u16string_view text, int32_t width,
                               uint32_t format) {
   CachedLayout found{nullptr, TextKeyView{font.serial, LayoutFormat(format), width, 0, text}, 0};
   found.hash = HashTextKey(found.key);
@@ -250,7 +251,7 @@ void Extend(const CachedLayout& cached, int64_t bottom) {
 
 }  // namespace
 
-TextSize MeasureText(const Font& font, std::u16string_view text, uint32_t format, double maxWidth,
+TextSize MeasureText(const BackendFont& font, std::u16string_view text, uint32_t format, double maxWidth,
                      double maxHeight) {
   if (text.empty()) return {};
   const int32_t width = LayoutWidth(format, maxWidth);
@@ -272,7 +273,7 @@ TextSize MeasureText(const Font& font, std::u16string_view text, uint32_t format
   return size;
 }
 
-void DrawTextInRect(cairo_t* cr, const Font& font, std::u16string_view text, uint32_t argb,
+void DrawTextInRect(cairo_t* cr, const BackendFont& font, std::u16string_view text, uint32_t argb,
                     uint32_t format, double left, double top, double right, double bottom) {
   if (text.empty() || (argb >> 24) == 0) return;
   if (!(right > left) || !(bottom > top)) return;  // also refuses NaN
@@ -298,8 +299,7 @@ void DrawTextInRect(cairo_t* cr, const Font& font, std::u16string_view text, uin
   cairo_new_path(cr);
   cairo_rectangle(cr, left, top, right - left, bottom - top);
   cairo_clip(cr);
-  cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
-                        (argb & 0xFF) / 255.0, (argb >> 24) / 255.0);
+  SetSourceArgb(cr, argb);
   const std::vector<LaidLine>& lines = layout.Lines();
   const int64_t fromTop = ToPango(std::max(top, clipTop) - y0);
   const int64_t toBottom = ToPango(visibleBottom - y0);

@@ -15,17 +15,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "directui/backend/sdl/font.h"
+#include "directui/backend/sdl/pango_text.h"
 
 namespace exdui {
-
-// Format bits of _canvas_drawtext and _canvas_calctextsize.
-enum : uint32_t {
-  EXDT_CENTER = 0x1,      // each line centred horizontally
-  EXDT_RIGHT = 0x2,       // each line against the right edge
-  EXDT_VCENTER = 0x4,     // the text centred vertically, when it fits
-  EXDT_SINGLELINE = 0x20  // one line: no wrapping, line breaks shown as spaces
-};
 
 // Bounds of the layout work for one text.
 constexpr int32_t kChunkBytes = 512;            // first try of a chunk's length
@@ -42,12 +34,12 @@ struct TextSize {
 // counting lines only down to maxHeight (the whole text when <= 0), in whole
 // pixels rounded up: drawing the text in a rectangle of that width gives the
 // same lines. An empty text measures 0 x 0.
-TextSize MeasureText(const Font& font, std::u16string_view text, uint32_t format, double maxWidth,
+TextSize MeasureText(const BackendFont& font, std::u16string_view text, uint32_t format, double maxWidth,
                      double maxHeight);
 
 // Draws the text in the colour within the rectangle, wrapped at its width and
 // clipped to it. Nothing is laid out when the rectangle is outside the clip.
-void DrawTextInRect(cairo_t* cr, const Font& font, std::u16string_view text, uint32_t argb,
+void DrawTextInRect(cairo_t* cr, const BackendFont& font, std::u16string_view text, uint32_t argb,
                     uint32_t format, double left, double top, double right, double bottom);
 
 struct TextCacheCounters {

@@ -1,18 +1,16 @@
-// Pictures: decoded once into a Cairo surface, after their header has shown
-// that they are small enough to decode.
+// Images: a backend picture behind an image handle, admitted only after its
+// header showed it small enough to decode.
 #pragma once
-
-#include <cairo.h>
 
 #include <cstdint>
 
-#include "directui/core/picture_header.h"
+#include "directui/backend/backend.h"
 #include "directui/include/exdui_abi.h"
 
 namespace exdui {
 
 struct Image {
-  cairo_surface_t* surface = nullptr;  // CAIRO_FORMAT_ARGB32, premultiplied
+  BackendPicture* picture = nullptr;  // the image's own reference
   int32_t width = 0;
   int32_t height = 0;
 };

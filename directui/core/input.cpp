@@ -1,8 +1,11 @@
-// SDL input turned into the library's messages, in this one place, and
-// routed: keys and text to the focused object, the mouse to the object under
-// it (or to the one holding the capture), the wheel to the nearest scroll bar.
+// The backend's input events turned into the library's messages, in this one
+// place, and routed: keys and text to the focused object, the mouse to the
+// object under it (or to the one holding the capture), the wheel to the
+// nearest scroll bar.
 #include <algorithm>
+#include <string>
 
+#include "directui/core/keys.h"
 #include "directui/core/utf.h"
 #include "directui/core/window.h"
 
@@ -47,12 +50,12 @@ Hit HitAt(Window* w, int32_t x, int32_t y) {
 
 uint32_t MouseFlags(uint32_t buttons) {
   uint32_t flags = 0;
-  if (buttons & SDL_BUTTON_LMASK) flags |= EXMK_LBUTTON;
-  if (buttons & SDL_BUTTON_RMASK) flags |= EXMK_RBUTTON;
-  if (buttons & SDL_BUTTON_MMASK) flags |= EXMK_MBUTTON;
-  const SDL_Keymod mod = SDL_GetModState();
-  if (mod & KMOD_SHIFT) flags |= EXMK_SHIFT;
-  if (mod & KMOD_CTRL) flags |= EXMK_CONTROL;
+  if (buttons & kHeldLeft) flags |= EXMK_LBUTTON;
+  if (buttons & kHeldRight) flags |= EXMK_RBUTTON;
+  if (buttons & kHeldMiddle) flags |= EXMK_MBUTTON;
+  const uint32_t mod = Backend().KeyModifiers();
+  if (mod & kModShift) flags |= EXMK_SHIFT;
+  if (mod & kModCtrl) flags |= EXMK_CONTROL;
   return flags;
 }
 
@@ -60,15 +63,6 @@ void SendMouse(Object* obj, int32_t msg, int32_t x, int32_t y, uint32_t buttons)
   int32_t ox, oy;
   ObjectOrigin(obj, &ox, &oy);
   SendObjectMessage(obj, msg, MouseFlags(buttons), PackPoint(x - ox, y - oy));
-}
-
-SDL_Cursor* g_cursors[SDL_NUM_SYSTEM_CURSORS] = {};
-
-SDL_Cursor* CursorFor(SDL_SystemCursor id) {
-  SDL_Cursor** cursors = g_cursors;
-  if (id < 0 || id >= SDL_NUM_SYSTEM_CURSORS) return nullptr;
-  if (cursors[id] == nullptr) cursors[id] = SDL_CreateSystemCursor(id);
-  return cursors[id];
 }
 
 void SetHover(Window* w, Object* now) {
@@ -83,9 +77,8 @@ void SetHover(Window* w, Object* now) {
     now->state |= EXST_HOVER;
     SendObjectMessage(now, EXM_MOUSEHOVER, 0, 0);
   }
-  const SDL_SystemCursor cursor =
-      now != nullptr && now->cls != nullptr ? now->cls->cursor : SDL_SYSTEM_CURSOR_ARROW;
-  if (SDL_Cursor* c = CursorFor(cursor)) SDL_SetCursor(c);
+  Backend().SetCursor(now != nullptr && now->cls != nullptr ? now->cls->cursor
+                                                             : BackendCursor::Arrow);
 }
 
 void SetBarHover(Window* w, Object* now) {
@@ -99,7 +92,7 @@ void SetBarHover(Window* w, Object* now) {
   w->barHover = now;
 }
 
-int OnMouseMotion(Window* w, const SDL_MouseMotionEvent& e) {
+int OnMouseMotion(Window* w, const BackendEvent& e) {
   const Hit hit = HitAt(w, e.x, e.y);
   if (w->scrollTarget == nullptr && w->capture == nullptr) SetBarHover(w, hit.onBar ? hit.obj : nullptr);
   SetHover(w, hit.onBar ? nullptr : hit.obj);
@@ -111,44 +104,44 @@ int OnMouseMotion(Window* w, const SDL_MouseMotionEvent& e) {
   }
   Object* target = w->capture ? w->capture : (hit.onBar ? nullptr : hit.obj);
   if (target == nullptr) return 0;
-  SendMouse(target, EXM_MOUSEMOVE, e.x, e.y, e.state);
+  SendMouse(target, EXM_MOUSEMOVE, e.x, e.y, e.buttons);
   return 1;
 }
 
-int OnButtonDown(Window* w, const SDL_MouseButtonEvent& e) {
+int OnButtonDown(Window* w, const BackendEvent& e) {
   const Hit hit = HitAt(w, e.x, e.y);
   if (hit.obj == nullptr) return 0;
-  const uint32_t buttons = SDL_GetMouseState(nullptr, nullptr) | SDL_BUTTON(e.button);
-  if (e.button == SDL_BUTTON_RIGHT) {
+  const uint32_t buttons = e.buttons;
+  if (e.button == kButtonRight) {
     SendMouse(hit.obj, EXM_RBUTTONDOWN, e.x, e.y, buttons);
     return 1;
   }
-  if (e.button != SDL_BUTTON_LEFT) return 0;
+  if (e.button != kButtonLeft) return 0;
   if (hit.onBar && VScrollMouseDown(hit.obj, e.x - hit.ox, e.y - hit.oy)) {
     w->scrollTarget = hit.obj;
-    SDL_CaptureMouse(SDL_TRUE);
+    Backend().CaptureMouse(true);
     return 1;
   }
   Object* obj = hit.obj;
   if (TakesFocus(obj)) SetFocusObject(w, obj);
   w->capture = obj;
   obj->state |= EXST_PRESSED;
-  SDL_CaptureMouse(SDL_TRUE);
+  Backend().CaptureMouse(true);
   const bool second = e.clicks >= 2 && e.clicks % 2 == 0;
   SendMouse(obj, second ? EXM_LBUTTONDBLCLK : EXM_LBUTTONDOWN, e.x, e.y, buttons);
   return 1;
 }
 
-int OnButtonUp(Window* w, const SDL_MouseButtonEvent& e) {
-  const uint32_t buttons = SDL_GetMouseState(nullptr, nullptr) & ~SDL_BUTTON(e.button);
-  if (e.button == SDL_BUTTON_RIGHT) {
+int OnButtonUp(Window* w, const BackendEvent& e) {
+  const uint32_t buttons = e.buttons;
+  if (e.button == kButtonRight) {
     const Hit hit = HitAt(w, e.x, e.y);
     if (hit.obj == nullptr) return 0;
     SendMouse(hit.obj, EXM_RBUTTONUP, e.x, e.y, buttons);
     return 1;
   }
-  if (e.button != SDL_BUTTON_LEFT) return 0;
-  SDL_CaptureMouse(SDL_FALSE);
+  if (e.button != kButtonLeft) return 0;
+  Backend().CaptureMouse(false);
   if (Object* bar = w->scrollTarget) {
     w->scrollTarget = nullptr;
     VScrollMouseUp(bar);
@@ -162,11 +155,10 @@ int OnButtonUp(Window* w, const SDL_MouseButtonEvent& e) {
   return 1;
 }
 
-int OnWheel(Window* w, const SDL_MouseWheelEvent& e) {
-  int32_t notches = e.y;
-  if (e.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+int OnWheel(Window* w, const BackendEvent& e) {
+  const int32_t notches = e.notches;
   if (notches == 0) return 0;
-  const Hit hit = HitAt(w, e.mouseX, e.mouseY);
+  const Hit hit = HitAt(w, e.x, e.y);
   for (Object* o = hit.obj; o != nullptr && o->parent != nullptr; o = o->parent) {
     if (HasVScroll(o)) {
       VScrollWheel(o, notches);
@@ -176,20 +168,19 @@ int OnWheel(Window* w, const SDL_MouseWheelEvent& e) {
   return 0;
 }
 
-int OnKey(Window* w, const SDL_KeyboardEvent& e) {
+int OnKey(Window* w, const BackendEvent& e) {
   Object* focus = w->focus;
   if (focus == nullptr) return 0;
-  const SDL_Keycode key = e.keysym.sym;
-  const uint16_t mod = e.keysym.mod;
+  const int32_t key = e.key;
+  const uint32_t mod = e.modifiers & 0xFFFF;
   const intptr_t lParam = static_cast<intptr_t>(
-      uint32_t{mod} | ((static_cast<uint32_t>(e.keysym.scancode) & 0xFFF) << 16) |
-      (e.repeat ? (1u << 30) : 0u));
-  const bool down = e.type == SDL_KEYDOWN;
+      mod | ((static_cast<uint32_t>(e.scancode) & 0xFFF) << 16) | (e.repeat ? (1u << 30) : 0u));
+  const bool down = e.kind == BackendEventKind::KeyDown;
   SendObjectMessage(focus, down ? EXM_KEYDOWN : EXM_KEYUP, key, lParam);
   if (!down) return 1;
   // Enter gives no text event; it is the character 13, as is Ctrl+M.
-  const bool enter = key == SDLK_RETURN || key == SDLK_RETURN2 || key == SDLK_KP_ENTER ||
-                     (key == SDLK_m && (mod & KMOD_CTRL) != 0 && (mod & KMOD_ALT) == 0);
+  const bool enter = key == EXVK_RETURN || key == EXVK_RETURN2 || key == EXVK_KP_ENTER ||
+                     (key == EXVK_M && (mod & kModCtrl) != 0 && (mod & kModAlt) == 0);
   if (enter && w->focus != nullptr) SendObjectMessage(w->focus, EXM_CHAR, 13, 1);
   return 2;
 }
@@ -204,9 +195,8 @@ void EndComposition(Window* w) {
   }
 }
 
-int OnText(Window* w, const char* utf8) {
+int OnText(Window* w, std::u16string_view text) {
   EndComposition(w);
-  const std::u16string text = Utf8ToUtf16(utf8);
   int sent = 0;
   for (char16_t unit : text) {
     if (unit < 0x20 || unit == 0x7F) continue;  // control keys are key messages only
@@ -218,8 +208,9 @@ int OnText(Window* w, const char* utf8) {
   return sent;
 }
 
-int OnEditing(Window* w, const SDL_TextEditingEvent& e) {
-  const std::u16string text = Utf8ToUtf16(e.text);
+int OnEditing(Window* w, const BackendEvent& e) {
+  const std::u16string_view text(e.text != nullptr ? e.text : u"",
+                                 static_cast<size_t>(std::max(e.textLength, 0)));
   if (text.empty()) {
     EndComposition(w);
     return 1;
@@ -231,72 +222,71 @@ int OnEditing(Window* w, const SDL_TextEditingEvent& e) {
     SendObjectMessage(focus, EXM_IME_STARTCOMPOSITION, 0, 0);
     if (w->focus != focus) return 1;
   }
-  const size_t cursor = UnitsOfCodePoints(text, static_cast<size_t>(std::max(e.start, 0)));
-  const size_t selected =
-      UnitsOfCodePoints(std::u16string_view(text).substr(cursor), static_cast<size_t>(std::max(e.length, 0)));
-  ImeComposition composition{text.data(), static_cast<int32_t>(text.size()),
-                             static_cast<int32_t>(cursor), static_cast<int32_t>(selected)};
+  const int32_t length = static_cast<int32_t>(text.size());
+  const int32_t cursor = std::clamp(e.cursor, 0, length);
+  const int32_t selected = std::clamp(e.selectionLength, 0, length - cursor);
+  ImeComposition composition{text.data(), length, cursor, selected};
   SendObjectMessage(focus, EXM_IME_COMPOSITION, reinterpret_cast<intptr_t>(&composition), 0);
   return 1;
 }
 
-int OnWindowEvent(Window* w, const SDL_WindowEvent& e) {
-  switch (e.event) {
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-      if (ResizeWindowContent(w, e.data1, e.data2) && w->hExDui != 0)
+void OnCaptionPressed(Window* w) {
+  // Presses on the draggable caption go to the window manager; two in
+  // quick succession maximise or restore.
+  const uint64_t now = Backend().Ticks();
+  if ((w->bindStyle & EXWS_DBLCLKMAXIMIZE) != 0 && (w->bindStyle & EXWS_BUTTON_MAX) != 0 &&
+      w->lastCaptionPress != 0 && now - w->lastCaptionPress < kDoubleClickMs) {
+    w->lastCaptionPress = 0;
+    Backend().WindowShow(w->native, w->maximized ? BackendShow::Restore : BackendShow::Maximize);
+  } else {
+    w->lastCaptionPress = now;
+  }
+}
+
+int OnWindowEvent(Window* w, const BackendEvent& e) {
+  switch (e.kind) {
+    case BackendEventKind::Resized:
+      if (ResizeWindowContent(w, e.width, e.height) && w->hExDui != 0)
         SendWindowSize(w, w->maximized ? 2 : 0);
       return 1;
-    case SDL_WINDOWEVENT_EXPOSED:
+    case BackendEventKind::Exposed:
       if (w->shown) {
         PaintDirty(w);
         PresentEverything(w);
       }
       return 1;
-    case SDL_WINDOWEVENT_CLOSE:
+    case BackendEventKind::CloseRequested:
       CloseWindow(w);
       return 1;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case BackendEventKind::FocusGained:
       w->hasKeyboard = true;
-      SDL_StartTextInput();
+      Backend().StartTextInput(w->native);
       if (w->focus != nullptr) SendObjectMessage(w->focus, EXM_SETFOCUS, 0, 0);
       return 1;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case BackendEventKind::FocusLost:
       w->hasKeyboard = false;
       EndComposition(w);
       if (w->focus != nullptr) SendObjectMessage(w->focus, EXM_KILLFOCUS, 0, 0);
       return 1;
-    case SDL_WINDOWEVENT_LEAVE:
+    case BackendEventKind::MouseLeave:
       SetHover(w, nullptr);
       SetBarHover(w, nullptr);
       return 1;
-    case SDL_WINDOWEVENT_MAXIMIZED:
-    case SDL_WINDOWEVENT_RESTORED:
-      w->maximized = e.event == SDL_WINDOWEVENT_MAXIMIZED;
+    case BackendEventKind::Maximized:
+    case BackendEventKind::Restored:
+      w->maximized = e.kind == BackendEventKind::Maximized;
       if (w->caption != nullptr) Invalidate(w->caption);
       return 1;
-    case SDL_WINDOWEVENT_HIT_TEST: {
-      // Presses on the draggable caption go to the window manager; two in
-      // quick succession maximise or restore.
-      const uint32_t now = SDL_GetTicks();
-      if ((w->bindStyle & EXWS_DBLCLKMAXIMIZE) != 0 && (w->bindStyle & EXWS_BUTTON_MAX) != 0 &&
-          w->lastCaptionPress != 0 && now - w->lastCaptionPress < kDoubleClickMs) {
-        w->lastCaptionPress = 0;
-        if (w->maximized)
-          SDL_RestoreWindow(w->sdl);
-        else
-          SDL_MaximizeWindow(w->sdl);
-      } else {
-        w->lastCaptionPress = now;
-      }
+    case BackendEventKind::CaptionPressed:
+      OnCaptionPressed(w);
       return 1;
-    }
     default:
       return 0;
   }
 }
 
-Window* KeyboardWindow(uint32_t id) {
-  if (Window* w = WindowFromSdlId(id)) return w;
+Window* KeyboardWindow(const BackendWindow* native) {
+  if (Window* w = WindowFromNative(native)) return w;
   // Synthetic events may carry no window; the first open one takes them.
   for (Window* w : AllWindows())
     if (!w->closed) return w;
@@ -305,13 +295,6 @@ Window* KeyboardWindow(uint32_t id) {
 
 }  // namespace
 
-void ReleaseCursors() {
-  for (SDL_Cursor*& c : g_cursors) {
-    if (c != nullptr) SDL_FreeCursor(c);
-    c = nullptr;
-  }
-}
-
 Object* ObjectAtPoint(Window* w, int32_t x, int32_t y, int32_t* ox, int32_t* oy) {
   const Hit hit = HitAt(w, x, y);
   *ox = hit.ox;
@@ -319,37 +302,39 @@ Object* ObjectAtPoint(Window* w, int32_t x, int32_t y, int32_t* ox, int32_t* oy)
   return hit.obj;
 }
 
-int HandleSdlEvent(const SDL_Event& e) {
-  switch (e.type) {
-    case SDL_QUIT:
+int HandleBackendEvent(const BackendEvent& e) {
+  switch (e.kind) {
+    case BackendEventKind::Quit:
       for (Window* w : AllWindows()) CloseWindow(w);
       return 1;
-    case SDL_WINDOWEVENT:
-      if (Window* w = WindowFromSdlId(e.window.windowID)) return OnWindowEvent(w, e.window);
+    case BackendEventKind::KeyDown:
+    case BackendEventKind::KeyUp:
+      if (Window* w = KeyboardWindow(e.window)) return OnKey(w, e);
       return 0;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-      if (Window* w = KeyboardWindow(e.key.windowID)) return OnKey(w, e.key);
+    case BackendEventKind::Text:
+      if (Window* w = KeyboardWindow(e.window))
+        return OnText(w, std::u16string_view(e.text != nullptr ? e.text : u"",
+                                             static_cast<size_t>(std::max(e.textLength, 0))));
       return 0;
-    case SDL_TEXTINPUT:
-      if (Window* w = KeyboardWindow(e.text.windowID)) return OnText(w, e.text.text);
+    case BackendEventKind::Composition:
+      if (Window* w = KeyboardWindow(e.window)) return OnEditing(w, e);
       return 0;
-    case SDL_TEXTEDITING:
-      if (Window* w = KeyboardWindow(e.edit.windowID)) return OnEditing(w, e.edit);
+    case BackendEventKind::MouseMove:
+      if (Window* w = WindowFromNative(e.window)) return OnMouseMotion(w, e);
       return 0;
-    case SDL_MOUSEMOTION:
-      if (Window* w = WindowFromSdlId(e.motion.windowID)) return OnMouseMotion(w, e.motion);
+    case BackendEventKind::MouseDown:
+      if (Window* w = WindowFromNative(e.window)) return OnButtonDown(w, e);
       return 0;
-    case SDL_MOUSEBUTTONDOWN:
-      if (Window* w = WindowFromSdlId(e.button.windowID)) return OnButtonDown(w, e.button);
+    case BackendEventKind::MouseUp:
+      if (Window* w = WindowFromNative(e.window)) return OnButtonUp(w, e);
       return 0;
-    case SDL_MOUSEBUTTONUP:
-      if (Window* w = WindowFromSdlId(e.button.windowID)) return OnButtonUp(w, e.button);
+    case BackendEventKind::Wheel:
+      if (Window* w = WindowFromNative(e.window)) return OnWheel(w, e);
       return 0;
-    case SDL_MOUSEWHEEL:
-      if (Window* w = WindowFromSdlId(e.wheel.windowID)) return OnWheel(w, e.wheel);
+    case BackendEventKind::None:
       return 0;
     default:
+      if (Window* w = WindowFromNative(e.window)) return OnWindowEvent(w, e);
       return 0;
   }
 }
