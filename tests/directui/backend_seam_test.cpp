@@ -255,7 +255,6 @@ void Draw(Pixels& pixels, const Font& font, std::u16string_view text, uint32_t a
                  b);
 }
 
-constexpr uint32_t kSingleLine = 0x20, kCentre = 0x1;
 
 TEST_F(SeamTest, TextIsDrawnInItsColourInsideItsRectangle) {
   Font font;
@@ -291,13 +290,13 @@ class SeamWrapping : public SeamTest, public ::testing::WithParamInterface<WrapR
 TEST_P(SeamWrapping, LinesAndWidthKeepTheLimit) {
   const WrapRow row = GetParam();
   Font font;
-  const BackendTextSize one = Measure(font, u"Mg", kSingleLine, 0);
+  const BackendTextSize one = Measure(font, u"Mg", EXDT_SINGLELINE, 0);
   const BackendTextSize size = Measure(font, row.text, row.format, row.maxWidth);
   ASSERT_GT(one.height, 0);
   const int lines = int(size.height / one.height + 0.5);
   EXPECT_GE(lines, row.minLines);
   EXPECT_LE(lines, row.maxLines);
-  if (row.maxWidth > 0 && !(row.format & kSingleLine)) {
+  if (row.maxWidth > 0 && !(row.format & EXDT_SINGLELINE)) {
     EXPECT_LE(size.width, row.maxWidth);
   }
 }
@@ -309,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WrapRow{u"abcdefghijklmnopqrstuvwxyzabcdefghijklmnop", 0, 80, 3, 10},
                       WrapRow{u"你好你好你好你好你好你好你好你好", 0, 80, 3, 8},
                       WrapRow{u"a\nb\nc", 0, 300, 3, 3},
-                      WrapRow{u"a\nb\nc", kSingleLine, 300, 1, 1}));
+                      WrapRow{u"a\nb\nc", EXDT_SINGLELINE, 300, 1, 1}));
 
 TEST_F(SeamTest, EmptyTextMeasuresZero) {
   Font font;
@@ -332,9 +331,9 @@ TEST_F(SeamTest, DrawingStaysInsideTheMeasuredBox) {
 
 TEST_F(SeamTest, CentredLinesHaveEqualMargins) {
   Font font;
-  const BackendTextSize size = Measure(font, u"centre", kSingleLine, 0);
+  const BackendTextSize size = Measure(font, u"centre", EXDT_SINGLELINE, 0);
   Pixels pixels(200, 40);
-  Draw(pixels, font, u"centre", kBlack, kSingleLine | kCentre, 0, 0, 200, 40);
+  Draw(pixels, font, u"centre", kBlack, EXDT_SINGLELINE | EXDT_CENTER, 0, 0, 200, 40);
   int left = 200, right = 0;
   for (int x = 0; x < 200; ++x)
     if (pixels.InkCount(x, 0, x + 1, 40) > 0) {
@@ -355,7 +354,7 @@ TEST_F(SeamTest, HostileTextsStayWithinTheBounds) {
   EXPECT_GT(wrapped.height, 1000);
   const BackendTextSize limited = Measure(font, run, 0, 300, 500);
   EXPECT_LE(limited.height, 500);
-  const BackendTextSize single = Measure(font, run, kSingleLine, 0);
+  const BackendTextSize single = Measure(font, run, EXDT_SINGLELINE, 0);
   EXPECT_GT(single.width, 1000);
   EXPECT_LT(single.height, 40);
   const std::u16string lone{u'a', char16_t(0xD800), u'b'};

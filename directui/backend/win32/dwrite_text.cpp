@@ -91,7 +91,7 @@ class ChunkedLines {
         text_(std::move(text)),
         width_(width),
         format_(format),
-        chunk_((format & kTextSingleLine) ? kMaxChunkUnits : kChunkUnits) {}
+        chunk_((format & EXDT_SINGLELINE) ? kMaxChunkUnits : kChunkUnits) {}
 
   size_t ExtendTo(double bottom);
   const std::vector<LaidLine>& Lines() const { return lines_; }
@@ -315,7 +315,7 @@ TextCache<std::unique_ptr<ChunkedLines>>& LayoutCache() {
 int64_t KeyUnits(double pixels) { return static_cast<int64_t>(std::ceil(pixels * 1024)); }
 
 double LayoutWidth(uint32_t format, double width) {
-  if ((format & kTextSingleLine) || !(width > 0) || width >= kMaxLayoutWidth) return -1;
+  if ((format & EXDT_SINGLELINE) || !(width > 0) || width >= kMaxLayoutWidth) return -1;
   return width;
 }
 
@@ -325,7 +325,7 @@ double HeightLimit(double height) {
 }
 
 uint32_t LayoutFormat(uint32_t format) {
-  return format & (kTextSingleLine | kTextCenter | kTextRight);
+  return format & (EXDT_SINGLELINE | EXDT_CENTER | EXDT_RIGHT);
 }
 
 struct CachedLines {
@@ -344,7 +344,7 @@ CachedLines FindOrMakeLines(const DWriteFont& font, std::u16string_view text, do
     return found;
   }
   auto lines = std::make_unique<ChunkedLines>(
-      font, CleanText(text, (format & kTextSingleLine) != 0), width, found.key.format);
+      font, CleanText(text, (format & EXDT_SINGLELINE) != 0), width, found.key.format);
   const size_t cost = lines->Units() * sizeof(char16_t);
   found.lines = LayoutCache().Insert(found.key, found.hash, std::move(lines), cost)->get();
   return found;
@@ -406,7 +406,7 @@ TextExtent MeasureDWriteText(const DWriteFont& font, std::u16string_view text, u
   if (text.empty() || !font.format) return {};
   const double width = LayoutWidth(format, maxWidth);
   const double limit = HeightLimit(maxHeight);
-  const TextKeyView key{font.serial, format & kTextSingleLine,
+  const TextKeyView key{font.serial, format & EXDT_SINGLELINE,
                         width < 0 ? -1 : int32_t(KeyUnits(width)), KeyUnits(limit), text};
   const uint64_t hash = HashTextKey(key);
   if (const TextExtent* size = MeasureCache().Find(key, hash)) return *size;
@@ -435,7 +435,7 @@ void DrawDWriteText(D2DCanvas* canvas, const DWriteFont& font, std::u16string_vi
 
   // Centred vertically only when the whole text is laid out and fits.
   double y0 = box.top;
-  if ((format & kTextVCenter) && lines.Complete() && lines.Height() <= box.bottom - box.top)
+  if ((format & EXDT_VCENTER) && lines.Complete() && lines.Height() <= box.bottom - box.top)
     y0 = box.top + (box.bottom - box.top - lines.Height()) / 2;
 
   ID2D1RenderTarget* target = canvas->surface->target.Get();
@@ -470,8 +470,8 @@ void DrawDWriteText(D2DCanvas* canvas, const DWriteFont& font, std::u16string_vi
     for (; line != all.end() && line->top < toBottom; ++line) {
       double x = box.left;
       const double free = (box.right - box.left) - line->width;
-      if (format & kTextCenter) x += free / 2;
-      else if (format & kTextRight) x += free;
+      if (format & EXDT_CENTER) x += free / 2;
+      else if (format & EXDT_RIGHT) x += free;
       const float top = std::max<float>(float(y0 + line->top), visibleTop);
       const float bottom = std::min<float>(float(y0 + line->top + line->height), float(visibleBottom));
       if (open && line->chunk == runChunk && x == runX) {

@@ -7,20 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "directui/backend/backend.h"  // the EXDT_* format and kFont* style bits
 #include "directui/backend/win32/d2d_canvas.h"
 
 namespace exdui::win32 {
-
-// Format bits of the text calls, as the library's text operations take them.
-enum : uint32_t {
-  kTextCenter = 0x1,      // each line centred horizontally
-  kTextRight = 0x2,       // each line against the right edge
-  kTextVCenter = 0x4,     // the text centred vertically, when it fits
-  kTextSingleLine = 0x20  // one line: no wrapping, line breaks shown as spaces
-};
-
-// Style bits of the font operation.
-enum : int32_t { kFontBold = 1, kFontItalic = 2, kFontUnderline = 4, kFontStrikeout = 8 };
 
 struct DWriteFont {
   ComRef<IDWriteTextFormat> format;

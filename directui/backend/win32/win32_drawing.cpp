@@ -1,6 +1,7 @@
 // Surfaces, canvases and shapes of the seam on Direct2D.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "directui/backend/win32/win32_objects.h"
 #include "directui/backend/win32/win32_ops.h"
@@ -118,6 +119,17 @@ void CanvasClipRect(BackendCanvas* canvas, double left, double top, double right
                 BoxOf(left, top, right, bottom));
 }
 
+void CanvasClipRects(BackendCanvas* canvas, const BackendRect* rects, int32_t count) {
+  if (canvas == nullptr || (rects == nullptr && count > 0)) return;
+  std::vector<D2D1_RECT_F> boxes;
+  boxes.reserve(size_t(std::max(count, 0)));
+  for (int32_t i = 0; i < count; ++i)
+    boxes.push_back(D2D1::RectF(float(rects[i].x), float(rects[i].y),
+                                float(rects[i].x) + float(rects[i].width),
+                                float(rects[i].y) + float(rects[i].height)));
+  ClipToRects(&canvas->d2d, boxes.data(), int32_t(boxes.size()));
+}
+
 void CanvasClipExtents(BackendCanvas* canvas, double* left, double* top, double* right,
                        double* bottom) {
   if (canvas == nullptr) return;
@@ -180,6 +192,7 @@ void FillDrawingOps(BackendOps* ops) {
   ops->CanvasRestore = CanvasRestore;
   ops->CanvasTranslate = CanvasTranslate;
   ops->CanvasClipRect = CanvasClipRect;
+  ops->CanvasClipRects = CanvasClipRects;
   ops->CanvasClipExtents = CanvasClipExtents;
   ops->CanvasClear = CanvasClear;
   ops->FillRect = FillRect;

@@ -24,6 +24,7 @@ struct BackendWindow {
   bool tracking = false;             // a WM_MOUSELEAVE has been asked for
   char16_t highSurrogate = 0;        // first half of a character typed in two messages
   int32_t wheelRest = 0;             // wheel delta short of a notch
+  bool maximized = false;
   BackendSurface* lastPresented = nullptr;  // what WM_PAINT puts back on the screen
 };
 
@@ -85,13 +86,23 @@ LRESULT HitTest(BackendWindow* w, LPARAM lParam) {
   return HTCLIENT;
 }
 
-void PushMouse(BackendWindow* w, BackendEventKind kind, LPARAM lParam, uint8_t button,
-               uint8_t clicks) {
+// The held buttons of a mouse message's wParam.
+uint32_t HeldButtons(WPARAM wParam) {
+  uint32_t held = 0;
+  if (wParam & MK_LBUTTON) held |= kHeldLeft;
+  if (wParam & MK_MBUTTON) held |= kHeldMiddle;
+  if (wParam & MK_RBUTTON) held |= kHeldRight;
+  return held;
+}
+
+void PushMouse(BackendWindow* w, BackendEventKind kind, WPARAM wParam, LPARAM lParam,
+               uint8_t button, uint8_t clicks) {
   BackendEvent e;
   e.x = GET_X_LPARAM(lParam);
   e.y = GET_Y_LPARAM(lParam);
   e.button = button;
   e.clicks = clicks;
+  e.buttons = HeldButtons(wParam);
   e.modifiers = HeldModifiers();
   if (kind == BackendEventKind::MouseDown) State().mouseWindow = w;
   Push(w, kind, e);
@@ -185,21 +196,27 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_SIZE:
+      if (wParam == SIZE_MINIMIZED) return 0;  // the content keeps its size
       e.width = LOWORD(lParam);
       e.height = HIWORD(lParam);
-      if (wParam == SIZE_MINIMIZED) {
-        Push(w, BackendEventKind::Minimized, e);
+      Push(w, BackendEventKind::Resized, e);
+      if ((wParam == SIZE_MAXIMIZED) != w->maximized) {
+        w->maximized = wParam == SIZE_MAXIMIZED;
+        Push(w, w->maximized ? BackendEventKind::Maximized : BackendEventKind::Restored, e);
+      }
+      return 0;
+    case WM_NCLBUTTONDOWN:
+      // The system moves the window from here; the library counts the press
+      // for its double click on the caption.
+      if (wParam == HTCAPTION) Push(w, BackendEventKind::CaptionPressed);
+      break;
+    case WM_NCLBUTTONDBLCLK:
+      // Maximising on a double click is the library's choice, not the system's.
+      if (wParam == HTCAPTION) {
+        Push(w, BackendEventKind::CaptionPressed);
         return 0;
       }
-      Push(w, BackendEventKind::Resized, e);
-      Push(w, wParam == SIZE_MAXIMIZED ? BackendEventKind::Maximized : BackendEventKind::Restored,
-           e);
-      return 0;
-    case WM_MOVE:
-      e.x = GET_X_LPARAM(lParam);
-      e.y = GET_Y_LPARAM(lParam);
-      Push(w, BackendEventKind::Moved, e);
-      return 0;
+      break;
     case WM_ERASEBKGND:
       return 1;  // the library paints every pixel
     case WM_PAINT: {
@@ -226,22 +243,21 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!w->tracking) {
         TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, hwnd, 0};
         w->tracking = TrackMouseEvent(&track) != FALSE;
-        Push(w, BackendEventKind::MouseEnter);
       }
-      PushMouse(w, BackendEventKind::MouseMove, lParam, 0, 0);
+      PushMouse(w, BackendEventKind::MouseMove, wParam, lParam, 0, 0);
       return 0;
     case WM_MOUSELEAVE:
       w->tracking = false;
       Push(w, BackendEventKind::MouseLeave);
       return 0;
-    case WM_LBUTTONDOWN: PushMouse(w, BackendEventKind::MouseDown, lParam, kButtonLeft, 1); return 0;
-    case WM_LBUTTONDBLCLK: PushMouse(w, BackendEventKind::MouseDown, lParam, kButtonLeft, 2); return 0;
-    case WM_LBUTTONUP: PushMouse(w, BackendEventKind::MouseUp, lParam, kButtonLeft, 1); return 0;
-    case WM_RBUTTONDOWN: PushMouse(w, BackendEventKind::MouseDown, lParam, kButtonRight, 1); return 0;
-    case WM_RBUTTONDBLCLK: PushMouse(w, BackendEventKind::MouseDown, lParam, kButtonRight, 2); return 0;
-    case WM_RBUTTONUP: PushMouse(w, BackendEventKind::MouseUp, lParam, kButtonRight, 1); return 0;
-    case WM_MBUTTONDOWN: PushMouse(w, BackendEventKind::MouseDown, lParam, kButtonMiddle, 1); return 0;
-    case WM_MBUTTONUP: PushMouse(w, BackendEventKind::MouseUp, lParam, kButtonMiddle, 1); return 0;
+    case WM_LBUTTONDOWN: PushMouse(w, BackendEventKind::MouseDown, wParam, lParam, kButtonLeft, 1); return 0;
+    case WM_LBUTTONDBLCLK: PushMouse(w, BackendEventKind::MouseDown, wParam, lParam, kButtonLeft, 2); return 0;
+    case WM_LBUTTONUP: PushMouse(w, BackendEventKind::MouseUp, wParam, lParam, kButtonLeft, 1); return 0;
+    case WM_RBUTTONDOWN: PushMouse(w, BackendEventKind::MouseDown, wParam, lParam, kButtonRight, 1); return 0;
+    case WM_RBUTTONDBLCLK: PushMouse(w, BackendEventKind::MouseDown, wParam, lParam, kButtonRight, 2); return 0;
+    case WM_RBUTTONUP: PushMouse(w, BackendEventKind::MouseUp, wParam, lParam, kButtonRight, 1); return 0;
+    case WM_MBUTTONDOWN: PushMouse(w, BackendEventKind::MouseDown, wParam, lParam, kButtonMiddle, 1); return 0;
+    case WM_MBUTTONUP: PushMouse(w, BackendEventKind::MouseUp, wParam, lParam, kButtonMiddle, 1); return 0;
     case WM_MOUSEWHEEL: {
       POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       ScreenToClient(hwnd, &p);
@@ -251,6 +267,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (e.notches == 0) return 0;
       e.x = p.x;
       e.y = p.y;
+      e.buttons = HeldButtons(GET_KEYSTATE_WPARAM(wParam));
       e.modifiers = HeldModifiers();
       Push(w, BackendEventKind::Wheel, e);
       return 0;
@@ -374,26 +391,11 @@ void WindowShow(BackendWindow* w, BackendShow how) {
   if (how == BackendShow::Show) SetForegroundWindow(w->hwnd);
 }
 
-void WindowSetTitle(BackendWindow* w, const char16_t* title, int32_t titleLength) {
-  if (w == nullptr) return;
-  const std::u16string name = title != nullptr && titleLength > 0
-                                  ? std::u16string(title, size_t(titleLength))
-                                  : std::u16string();
-  SetWindowTextW(w->hwnd, reinterpret_cast<const wchar_t*>(name.c_str()));
-}
-
 void WindowSetResizable(BackendWindow* w, bool resizable, int32_t minWidth, int32_t minHeight) {
   if (w == nullptr) return;
   w->resizable = resizable;
   w->minWidth = resizable ? minWidth : 0;
   w->minHeight = resizable ? minHeight : 0;
-}
-
-void WindowGetSize(BackendWindow* w, int32_t* width, int32_t* height) {
-  RECT r{0, 0, 0, 0};
-  if (w != nullptr) GetClientRect(w->hwnd, &r);
-  if (width != nullptr) *width = r.right - r.left;
-  if (height != nullptr) *height = r.bottom - r.top;
 }
 
 void WindowPresent(BackendWindow* w, BackendSurface* backBuffer, const BackendRect* rects,
@@ -546,9 +548,7 @@ void FillWindowOps(BackendOps* ops) {
   ops->WindowCreate = WindowCreate;
   ops->WindowDestroy = WindowDestroy;
   ops->WindowShow = WindowShow;
-  ops->WindowSetTitle = WindowSetTitle;
   ops->WindowSetResizable = WindowSetResizable;
-  ops->WindowGetSize = WindowGetSize;
   ops->WindowPresent = WindowPresent;
   ops->WaitEvent = WaitEvent;
   ops->CaptureMouse = CaptureMouse;

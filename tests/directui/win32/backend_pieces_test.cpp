@@ -11,6 +11,7 @@
 
 namespace {
 
+using namespace exdui;
 using namespace exdui::win32;
 
 constexpr uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF,
@@ -232,13 +233,13 @@ class Win32Measure : public ::testing::TestWithParam<MeasureRow> {};
 TEST_P(Win32Measure, LinesAndWidthAgreeWithTheLimit) {
   const MeasureRow row = GetParam();
   const DWriteFont font = ChatFont();
-  const TextExtent one = MeasureDWriteText(font, u"Mg", kTextSingleLine, 0, 0);
+  const TextExtent one = MeasureDWriteText(font, u"Mg", EXDT_SINGLELINE, 0, 0);
   const TextExtent size = MeasureDWriteText(font, row.text, row.format, row.maxWidth, 0);
   ASSERT_GT(one.height, 0);
   const int lines = int(size.height / one.height + 0.5);
   EXPECT_GE(lines, row.minLines);
   EXPECT_LE(lines, row.maxLines);
-  if (row.maxWidth > 0 && !(row.format & kTextSingleLine)) {
+  if (row.maxWidth > 0 && !(row.format & EXDT_SINGLELINE)) {
     EXPECT_LE(size.width, row.maxWidth);
   }
 }
@@ -250,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MeasureRow{u"abcdefghijklmnopqrstuvwxyzabcdefghijklmnop", 0, 80, 3, 10},
                       MeasureRow{u"你好你好你好你好你好你好你好你好", 0, 80, 3, 8},
                       MeasureRow{u"a\nb\nc", 0, 300, 3, 3},
-                      MeasureRow{u"a\nb\nc", kTextSingleLine, 300, 1, 1}));
+                      MeasureRow{u"a\nb\nc", EXDT_SINGLELINE, 300, 1, 1}));
 
 // What is measured at a width is what is drawn in a rectangle of that width:
 // the ink stays inside the measured box.
@@ -274,7 +275,7 @@ TEST(Win32Text, HostileTextsStayWithinTheBounds) {
   EXPECT_LE(wrapped.width, 300);
   EXPECT_LE(wrapped.height, 1000000);
   EXPECT_GT(wrapped.height, 1000);
-  const TextExtent single = MeasureDWriteText(font, run, kTextSingleLine, 0, 0);
+  const TextExtent single = MeasureDWriteText(font, run, EXDT_SINGLELINE, 0, 0);
   EXPECT_GT(single.width, 1000);
   EXPECT_LT(single.height, 40);
   const std::u16string lone{u'a', char16_t(0xD800), u'b'};

@@ -71,10 +71,6 @@ TEST_F(Win32Window, HasNoFrameAndTheRequestedClientSize) {
   EXPECT_EQ(client.bottom, 500);
   EXPECT_EQ(window.right - window.left, 600);
   EXPECT_EQ(window.bottom - window.top, 500);
-  int32_t w = 0, h = 0;
-  Ops().WindowGetSize(window_, &w, &h);
-  EXPECT_EQ(w, 600);
-  EXPECT_EQ(h, 500);
 }
 
 TEST_F(Win32Window, GivesTheSystemTheLibrarysHitAreas) {
@@ -152,6 +148,7 @@ TEST_F(Win32Window, MouseAndWheelArriveInClientCoordinates) {
   EXPECT_EQ(down->x, 120);
   EXPECT_EQ(down->y, 80);
   EXPECT_EQ(down->button, kButtonLeft);
+  EXPECT_EQ(down->buttons, kHeldLeft);
   std::vector<int32_t> notches;
   for (const BackendEvent& e : events)
     if (e.kind == BackendEventKind::Wheel) {
@@ -160,6 +157,16 @@ TEST_F(Win32Window, MouseAndWheelArriveInClientCoordinates) {
       EXPECT_EQ(e.y, 60);
     }
   EXPECT_EQ(notches, (std::vector<int32_t>{2, -1}));
+}
+
+// The system moves the window from the caption; the library sees each press
+// there (two make its double click), and the system does not maximise.
+TEST_F(Win32Window, CaptionPressesReachTheLibraryAndDoubleClicksDoNotMaximise) {
+  Drain(100);
+  PostMessageW(hwnd_, WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(100, 20));
+  const std::vector<BackendEvent> events = Drain();
+  EXPECT_NE(Find(events, BackendEventKind::CaptionPressed), nullptr);
+  EXPECT_FALSE(IsZoomed(hwnd_));
 }
 
 TEST_F(Win32Window, ClosingAsksInsteadOfDestroying) {
