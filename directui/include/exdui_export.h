@@ -4,7 +4,12 @@
 
 #include "directui/include/exdui_abi.h"
 
+#ifdef _WIN32
+// Naming the exports keeps every other function of the DLL out of its table.
+#define EXDUI_EXPORT extern "C" __declspec(dllexport)
+#else
 #define EXDUI_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 #define EXDUI_DECLARE_EXPORT(ret, name, params, args) EXDUI_EXPORT ret name params;
 EXDUI_OPERATIONS(EXDUI_DECLARE_EXPORT)

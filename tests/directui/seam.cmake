@@ -19,13 +19,13 @@ endfunction()
 add_executable(directui_seam_test
   ${CMAKE_CURRENT_LIST_DIR}/backend_seam_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/backend_seam_pictures.cpp)
-target_link_libraries(directui_seam_test PRIVATE directui_win32_static GTest::gtest_main)
+target_link_libraries(directui_seam_test PRIVATE directui_static GTest::gtest_main)
 tovi_display_gtest(directui_seam_test)
 
 add_executable(directui_win32_pieces_test ${CMAKE_CURRENT_LIST_DIR}/win32/backend_pieces_test.cpp)
-target_link_libraries(directui_win32_pieces_test PRIVATE directui_win32_static GTest::gtest_main)
+target_link_libraries(directui_win32_pieces_test PRIVATE directui_static GTest::gtest_main)
 tovi_display_gtest(directui_win32_pieces_test)
 
 add_executable(directui_win32_window_test ${CMAKE_CURRENT_LIST_DIR}/win32/window_test.cpp)
-target_link_libraries(directui_win32_window_test PRIVATE directui_win32_static GTest::gtest_main)
+target_link_libraries(directui_win32_window_test PRIVATE directui_static GTest::gtest_main)
 tovi_display_gtest(directui_win32_window_test)

@@ -8,10 +8,6 @@
 #include "directui/backend/win32/com_ref.h"
 #include "directui/backend/win32/dwrite_text.h"
 
-// windows.h names DrawTextA or DrawTextW DrawText; the seam's member of that
-// name must stay itself here.
-#undef DrawText
-
 namespace exdui {
 
 // A WIC bitmap drawn by Direct2D; `drawing` while a BeginDraw is open. The
