@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "directui/backend/backend.h"
-#include "tests/directui/backend_seam_pictures.h"
+#include "tests/support/png.h"
 
 namespace {
 
@@ -180,7 +180,7 @@ TEST_F(SeamTest, ClipExtentsAreInTheTranslatedSpace) {
 // The avatar: a picture brush moved by a translate matrix fills a circle of
 // 30 x 30 there.
 TEST_F(SeamTest, PictureBrushWithATranslateFillsTheAvatarCircle) {
-  const std::vector<uint8_t> png = seam_pictures::SolidPng(30, 30, kGreen);
+  const std::vector<uint8_t> png = test_shell::SolidPng(30, 30, kGreen);
   BackendPicture* picture = Ops().PictureDecode(png.data(), png.size());
   ASSERT_NE(picture, nullptr);
   int32_t w = 0, h = 0;
@@ -199,9 +199,11 @@ TEST_F(SeamTest, PictureBrushWithATranslateFillsTheAvatarCircle) {
                         {69, 39, kWhite}, {39, 25, kWhite}, {71, 25, kWhite}});
 }
 
-TEST_F(SeamTest, PicturesThatAreNotWholeAreRefused) {
-  const std::vector<uint8_t> png = seam_pictures::SolidPng(8, 8, kRed);
-  for (size_t cut : {size_t{0}, size_t{8}, png.size() / 2, png.size() - 1}) {
+// What a decoder itself finds wrong (the core walks the whole file before
+// decoding, so a missing last byte is the core's to refuse).
+TEST_F(SeamTest, PicturesTheDecoderCannotReadAreRefused) {
+  const std::vector<uint8_t> png = test_shell::SolidPng(8, 8, kRed);
+  for (size_t cut : {size_t{0}, size_t{8}, png.size() / 2}) {
     EXPECT_EQ(Ops().PictureDecode(png.data(), cut), nullptr) << "cut at " << cut;
   }
   const std::vector<uint8_t> noise(200, 0x5A);
@@ -210,7 +212,7 @@ TEST_F(SeamTest, PicturesThatAreNotWholeAreRefused) {
 }
 
 TEST_F(SeamTest, ScaledPictureHasTheNewSizeAndAbsurdSizesAreRefused) {
-  const std::vector<uint8_t> png = seam_pictures::SolidPng(10, 10, kRed);
+  const std::vector<uint8_t> png = test_shell::SolidPng(10, 10, kRed);
   BackendPicture* picture = Ops().PictureDecode(png.data(), png.size());
   ASSERT_NE(picture, nullptr);
   BackendPicture* scaled = Ops().PictureScale(picture, 40, 20);
