@@ -13,10 +13,10 @@ ComRef<ID2D1Brush> MakeBrush(D2DCanvas* canvas, D2DBrushSpec* spec) {
   ComRef<ID2D1Brush> made;
   if (spec->picture == nullptr) {
     if ((spec->color >> 24) == 0) return made;
-    ComRef<ID2D1SolidColorBrush> solid;
-    if (FAILED(target->CreateSolidColorBrush(ColorFromArgb(spec->color), solid.Out()))) return made;
+    ID2D1SolidColorBrush* solid = SolidBrush(canvas->surface, spec->color);
+    if (solid == nullptr) return made;
     solid->AddRef();
-    return ComRef<ID2D1Brush>(solid.Get());
+    return ComRef<ID2D1Brush>(solid);
   }
   // A transform that cannot be undone would paint the picture squashed flat.
   if (!D2D1::Matrix3x2F::ReinterpretBaseType(&spec->transform)->IsInvertible()) return made;
@@ -105,12 +105,15 @@ bool OutsideCanvasClip(const D2DCanvas& canvas, const Box& box, float margin) {
 }
 
 void FillBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box) {
+  // Whatever lies outside the clip costs no Direct2D call at all.
+  if (OutsideCanvasClip(*canvas, box, 0)) return;
   ComRef<ID2D1Brush> paint = MakeBrush(canvas, brush);
   if (!paint) return;
   DrawClipped(canvas, [&](ID2D1RenderTarget* t) { t->FillRectangle(RectOf(box), paint.Get()); });
 }
 
 void StrokeBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box, float width) {
+  if (OutsideCanvasClip(*canvas, box, width / 2)) return;
   ComRef<ID2D1Brush> paint = MakeBrush(canvas, brush);
   if (!paint || width <= 0) return;
   // Direct2D's default stroke is solid with mitred joins.
@@ -119,6 +122,7 @@ void StrokeBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box, float wid
 }
 
 void FillRoundedBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box, float rx, float ry) {
+  if (OutsideCanvasClip(*canvas, box, 0)) return;
   ComRef<ID2D1Brush> paint = MakeBrush(canvas, brush);
   if (!paint) return;
   rx = std::clamp(rx, 0.0f, (box.right - box.left) / 2);
@@ -132,6 +136,7 @@ void FillRoundedBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box, floa
 }
 
 void FillEllipseInBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box) {
+  if (OutsideCanvasClip(*canvas, box, 0)) return;
   ComRef<ID2D1Brush> paint = MakeBrush(canvas, brush);
   if (!paint) return;
   const D2D1_ELLIPSE ellipse = D2D1::Ellipse(

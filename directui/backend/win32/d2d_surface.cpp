@@ -72,6 +72,18 @@ bool CreateSurface(int32_t width, int32_t height, D2DSurface* surface) {
   return true;
 }
 
+ID2D1SolidColorBrush* SolidBrush(D2DSurface* surface, uint32_t argb) {
+  const D2D1_COLOR_F colour = D2D1::ColorF(((argb >> 16) & 0xFF) / 255.0f,
+                                           ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                                           (argb >> 24) / 255.0f);
+  if (!surface->solid) {
+    if (FAILED(surface->target->CreateSolidColorBrush(colour, surface->solid.Out()))) return nullptr;
+  } else {
+    surface->solid->SetColor(colour);
+  }
+  return surface->solid.Get();
+}
+
 void DestroySurface(D2DSurface* surface) { *surface = D2DSurface{}; }
 
 bool ReadSurfacePixels(const D2DSurface& surface, std::vector<uint32_t>* pixels) {

@@ -32,7 +32,13 @@ struct D2DSurface {
   int32_t height = 0;
   // Tells targets apart for the resources made for one of them (bitmaps).
   uint64_t serial = 0;
+  // One solid brush recoloured for each use: making a brush a call costs
+  // more than most shapes.
+  ComRef<ID2D1SolidColorBrush> solid;
 };
+
+// The surface's solid brush in the colour; null when Direct2D refuses.
+ID2D1SolidColorBrush* SolidBrush(D2DSurface* surface, uint32_t argb);
 
 // Sides are clamped to 1..16384. False when the system refuses.
 bool CreateSurface(int32_t width, int32_t height, D2DSurface* surface);

@@ -438,10 +438,9 @@ void DrawDWriteText(D2DCanvas* canvas, const DWriteFont& font, std::u16string_vi
   if ((format & EXDT_VCENTER) && lines.Complete() && lines.Height() <= box.bottom - box.top)
     y0 = box.top + (box.bottom - box.top - lines.Height()) / 2;
 
-  ID2D1RenderTarget* target = canvas->surface->target.Get();
-  ComRef<ID2D1SolidColorBrush> brush;
-  if (FAILED(target->CreateSolidColorBrush(ColorFromArgb(argb), brush.Out()))) return;
-  DrawClipped(canvas, [&](ID2D1RenderTarget*) {
+  ID2D1SolidColorBrush* brush = SolidBrush(canvas->surface, argb);
+  if (brush == nullptr) return;
+  DrawClipped(canvas, [&](ID2D1RenderTarget* target) {
     const float clipLeft = std::max<float>(box.left, canvas->clip.left - canvas->originX);
     const float clipRight = std::min<float>(box.right, canvas->clip.right - canvas->originX);
     const double fromTop = std::max<double>(box.top, clipTop) - y0;
@@ -459,7 +458,7 @@ void DrawDWriteText(D2DCanvas* canvas, const DWriteFont& font, std::u16string_vi
                                   D2D1_ANTIALIAS_MODE_ALIASED);
       const Chunk& chunk = lines.Chunks()[chunkIndex];
       target->DrawTextLayout(D2D1::Point2F(float(x), float(y0 + chunk.top)), chunk.layout.Get(),
-                             brush.Get(), D2D1_DRAW_TEXT_OPTIONS_NONE);
+                             brush, D2D1_DRAW_TEXT_OPTIONS_NONE);
       target->PopAxisAlignedClip();
     };
     const float visibleTop = std::max<float>(box.top, float(clipTop));
