@@ -80,7 +80,13 @@ struct Chunk {
   ComRef<IDWriteTextLayout> layout;
   double top = 0;     // where the chunk's first line lies in the text
   double bottom = 0;  // below the chunk's last kept line
+  size_t begin = 0, length = 0;  // the units laid out
 };
+
+// An unwrapped line longer than this is drawn through a layout of only the
+// part inside the clip: some Direct2D implementations (wine's) draw nothing
+// for a run of many thousand glyphs.
+constexpr size_t kLongLineUnits = 2048;
 
 // The lines of one layout of the whole text, made chunk by chunk (see the
 // other backend's text layout for why).
@@ -108,6 +114,15 @@ class ChunkedLines {
   size_t BreakLongLine(const DWRITE_CLUSTER_METRICS* clusters, size_t count,
                        const DWRITE_LINE_METRICS& line, bool wholeRest);
   void AddRow(size_t begin, size_t length, double width, double height);
+
+ public:
+  // For a long unwrapped chunk: a layout of the clusters between fromX and
+  // toX (relative to the line's start), and where it starts; empty when the
+  // chunk is short or wrapped.
+  ComRef<IDWriteTextLayout> VisibleSlice(size_t chunk, double fromX, double toX,
+                                         double* sliceX) const;
+
+ private:
 
   const DWriteFont& font_;
   std::u16string text_;
@@ -164,7 +179,7 @@ size_t ChunkedLines::AfterParagraph(size_t from) const {
 void ChunkedLines::AddRow(size_t begin, size_t length, double width, double height) {
   ComRef<IDWriteTextLayout> layout = MakeLayout(begin, length);
   lines_.push_back(LaidLine{chunks_.size(), height_, height, width});
-  chunks_.push_back(Chunk{layout, height_, height_ + height});
+  chunks_.push_back(Chunk{layout, height_, height_ + height, begin, length});
   widest_ = std::max(widest_, width);
   height_ += height;
 }
@@ -200,6 +215,35 @@ size_t ChunkedLines::BreakLongLine(const DWRITE_CLUSTER_METRICS* clusters, size_
   // A row of the whole line also takes its trailing blanks and break.
   if (takeAll) units = std::max<size_t>(units, line.length);
   return std::max<size_t>(units, 1);
+}
+
+ComRef<IDWriteTextLayout> ChunkedLines::VisibleSlice(size_t index, double fromX, double toX,
+                                                     double* sliceX) const {
+  const Chunk& chunk = chunks_[index];
+  if (width_ >= 0 || chunk.length <= kLongLineUnits) return {};
+  UINT32 count = 0;
+  chunk.layout->GetClusterMetrics(nullptr, 0, &count);
+  std::vector<DWRITE_CLUSTER_METRICS> clusters(std::max<UINT32>(count, 1));
+  if (FAILED(chunk.layout->GetClusterMetrics(clusters.data(), UINT32(clusters.size()), &count)))
+    return {};
+  size_t unit = 0, first = 0, last = 0;
+  double x = 0, firstX = 0;
+  bool started = false;
+  for (UINT32 i = 0; i < count; ++i) {
+    const double right = x + clusters[i].width;
+    if (!started && right > fromX) {
+      started = true;
+      first = unit;
+      firstX = x;
+    }
+    unit += clusters[i].length;
+    if (started) last = unit;
+    x = right;
+    if (x >= toX) break;
+  }
+  if (!started || last <= first) return {};
+  *sliceX = firstX;
+  return MakeLayout(chunk.begin + first, last - first);
 }
 
 size_t ChunkedLines::ExtendTo(double bottom) {
@@ -294,7 +338,7 @@ size_t ChunkedLines::ExtendTo(double bottom) {
       widest_ = std::max(widest_, widths[i]);
       y += metrics[i].height;
     }
-    chunks_.push_back(Chunk{layout, chunkTop, chunkTop + y});
+    chunks_.push_back(Chunk{layout, chunkTop, chunkTop + y, next_, length});
     height_ = chunkTop + y;
     next_ += consumed;
   }
@@ -457,8 +501,12 @@ void DrawDWriteText(D2DCanvas* canvas, const DWriteFont& font, std::u16string_vi
       target->PushAxisAlignedClip(D2D1::RectF(clipLeft, top, clipRight, bottom),
                                   D2D1_ANTIALIAS_MODE_ALIASED);
       const Chunk& chunk = lines.Chunks()[chunkIndex];
-      target->DrawTextLayout(D2D1::Point2F(float(x), float(y0 + chunk.top)), chunk.layout.Get(),
-                             brush, D2D1_DRAW_TEXT_OPTIONS_NONE);
+      double sliceX = 0;
+      ComRef<IDWriteTextLayout> slice =
+          lines.VisibleSlice(chunkIndex, clipLeft - x, clipRight - x, &sliceX);
+      target->DrawTextLayout(D2D1::Point2F(float(x + sliceX), float(y0 + chunk.top)),
+                             slice ? slice.Get() : chunk.layout.Get(), brush,
+                             D2D1_DRAW_TEXT_OPTIONS_NONE);
       target->PopAxisAlignedClip();
     };
     const float visibleTop = std::max<float>(box.top, float(clipTop));

@@ -305,6 +305,19 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
+// Direct2D makes its device and pipeline on the first drawing, which under
+// wine takes most of a second; done here, before any window exists, the
+// window shows its first frame as soon as it is mapped.
+void WarmUpDrawing() {
+  D2DSurface surface;
+  if (!CreateSurface(8, 8, &surface)) return;
+  surface.target->BeginDraw();
+  surface.target->Clear(D2D1::ColorF(1, 1, 1, 1));
+  if (ID2D1SolidColorBrush* brush = SolidBrush(&surface, 0xFF000000))
+    surface.target->FillRoundedRectangle(D2D1::RoundedRect(D2D1::RectF(1, 1, 7, 7), 2, 2), brush);
+  surface.target->EndDraw();
+}
+
 bool Init() {
   WindowState& state = State();
   if (state.registered) return true;
@@ -327,6 +340,7 @@ bool Init() {
   }
   state.registered = true;
   state.cursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  WarmUpDrawing();
   return true;
 }
 
