@@ -23,16 +23,11 @@ CAPTION = (0x00, 0x88, 0xFF)
 
 
 def caption_shown(env):
-    ppm = subprocess.run(["import", "-window", "root", "-crop", "300x30+100+5", "ppm:-"], env=env,
-                         capture_output=True).stdout
+    """The blue caption (580 x 40 of it at least) is somewhere on the screen."""
+    ppm = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=env, capture_output=True).stdout
     if not ppm.startswith(b"P6"):
         return False
-    _, w, h, _, px = ppm.split(maxsplit=4)
-    hits = 0
-    for i in range(0, len(px) - 2, 3):
-        if all(abs(px[i + k] - CAPTION[k]) <= 6 for k in range(3)):
-            hits += 1
-    return hits > 0.8 * int(w) * int(h)
+    return ppm.count(bytes(CAPTION)) > 0.8 * 580 * 40
 
 
 def rss_kb(pid):
@@ -123,7 +118,7 @@ def main():
     try:
         for client in args.clients:
             runs = [one_run(client, env) for _ in range(args.runs)]
-            frames = [r[0] for r in runs if r[0] is not None]
+            frames = [r[0] for r in runs if r[0] is not None] or [float("nan")]
             print("%s: start to first frame median %.0f ms (min %.0f, max %.0f, %d of %d runs);"
                   " VmRSS after start median %.0f MB; wineserver %.0f MB" % (
                       os.path.basename(client), 1000 * statistics.median(frames), 1000 * min(frames),
