@@ -12,6 +12,7 @@
 #include "transcript/local_blocks.h"
 #include "transcript/transcript.h"
 #include "ui/exdui.h"
+#include "tests/support/offscreen_window.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ BENCHMARK(BM_FullRepaintAndPresent)->Arg(10000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  test_shell::UseOffscreenDisplay();
   OpenWindow();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

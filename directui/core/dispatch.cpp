@@ -3,15 +3,13 @@
 #include "directui/core/dispatch.h"
 
 #include "directui/include/exdui_export.h"
+#include "directui/core/library.h"
 #include "directui/core/paint.h"
 #include "directui/core/window.h"
 
 namespace exdui {
 
-std::vector<DispatchFrame>& DispatchFrames() {
-  static std::vector<DispatchFrame> frames;
-  return frames;
-}
+std::vector<DispatchFrame>& DispatchFrames() { return Library().frames; }
 
 int FindDispatchFrame(const Object* obj, int32_t msg) {
   const std::vector<DispatchFrame>& frames = DispatchFrames();

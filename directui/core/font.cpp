@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "directui/core/handles.h"
+#include "directui/core/library.h"
 #include "directui/core/utf.h"
 #include "directui/include/exdui_export.h"
 
@@ -13,38 +14,10 @@ namespace exdui {
 namespace {
 
 constexpr std::u16string_view kDefaultFamily = u"sans-serif";
-constexpr int32_t kDefaultPixels = 14;
 // Longest family name taken from a caller, in UTF-16 units.
 constexpr size_t kMaxFamilyUnits = 128;
 
-struct Font {
-  BackendFont* font = nullptr;
-};
-
-// Fonts given to callers live until the process ends (there is no
-// operation that destroys one), as do the library's own; this list frees
-// them then.
-struct FontList {
-  std::vector<std::unique_ptr<Font>> given;
-  std::u16string defaultFamily{kDefaultFamily};
-  int32_t defaultPixels = kDefaultPixels;
-  uint64_t generation = 1;
-  // The default family at the sizes asked for, made again when it changes.
-  std::vector<std::pair<int32_t, BackendFont*>> ownFonts;
-  ~FontList() {
-    for (auto& font : given) Backend().FontDestroy(font->font);
-    DropOwnFonts();
-  }
-  void DropOwnFonts() {
-    for (auto& [size, font] : ownFonts) Backend().FontDestroy(font);
-    ownFonts.clear();
-  }
-};
-
-FontList& Fonts() {
-  static FontList list;
-  return list;
-}
+FontState& Fonts() { return Library().fonts; }
 
 BackendFont* MakeFont(std::u16string_view family, int32_t pixels, int32_t style) {
   return Backend().FontCreate(family.data(), static_cast<int32_t>(family.size()), pixels, style);
@@ -67,13 +40,22 @@ std::u16string CleanFamily(std::u16string_view family) {
 
 }  // namespace
 
+FontState::~FontState() {
+  for (BackendFont* font : given) Backend().FontDestroy(font);
+  DropOwnFonts();
+}
+
+void FontState::DropOwnFonts() {
+  for (auto& [size, font] : ownFonts) Backend().FontDestroy(font);
+  ownFonts.clear();
+}
+
 BackendFont* FontFromHandle(HEXHANDLE handle) {
-  Font* font = HandleAs<Font>(handle, HandleKind::Font);
-  return font != nullptr ? font->font : nullptr;
+  return HandleAs<BackendFont>(handle, HandleKind::Font);
 }
 
 BackendFont* DefaultFamilyAt(int32_t sizePixels) {
-  FontList& fonts = Fonts();
+  FontState& fonts = Fonts();
   for (auto& [size, font] : fonts.ownFonts)
     if (size == sizePixels) return font;
   BackendFont* font = MakeFont(fonts.defaultFamily, sizePixels, 0);
@@ -88,7 +70,7 @@ int32_t DefaultFontPixels() { return Fonts().defaultPixels; }
 uint64_t DefaultFontGeneration() { return Fonts().generation; }
 
 void SetDefaultFont(std::string_view familyUtf8, int32_t sizePixels) {
-  FontList& fonts = Fonts();
+  FontState& fonts = Fonts();
   fonts.defaultFamily = familyUtf8.empty() ? std::u16string(kDefaultFamily) : Utf8ToUtf16(familyUtf8);
   if (sizePixels > 0 && sizePixels <= kMaxFontPixels) fonts.defaultPixels = sizePixels;
   // Fonts of the old family are not handed out again.
@@ -103,19 +85,19 @@ using namespace exdui;
 EXDUI_EXPORT HEXHANDLE _font_createfromfamily(const char16_t* lpwzFontFace, int32_t dwFontSize,
                                               int32_t dwFontStyle) {
   if (dwFontSize > kMaxFontPixels) return 0;
-  FontList& fonts = Fonts();
+  FontState& fonts = Fonts();
   std::u16string family = CleanFamily(TextView(lpwzFontFace, -1));
   if (family.empty()) family = fonts.defaultFamily;
   // A size of 0 or less keeps the default font's size.
   const int32_t pixels = dwFontSize > 0 ? dwFontSize : fonts.defaultPixels;
-  auto font = std::make_unique<Font>();
-  font->font = MakeFont(family, pixels, dwFontStyle);
-  if (font->font == nullptr) return 0;
-  const HEXHANDLE handle = HandleAdd(HandleKind::Font, font.get());
+  BackendFont* made = MakeFont(family, pixels, dwFontStyle);
+  if (made == nullptr) return 0;
+  // The handle stands for the backend font itself.
+  const HEXHANDLE handle = HandleAdd(HandleKind::Font, made);
   if (handle == 0) {
-    Backend().FontDestroy(font->font);
+    Backend().FontDestroy(made);
     return 0;
   }
-  fonts.given.push_back(std::move(font));
+  fonts.given.push_back(made);
   return handle;
 }

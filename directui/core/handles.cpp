@@ -1,5 +1,7 @@
 #include "directui/core/handles.h"
 
+#include "directui/core/library.h"
+
 #include <vector>
 
 namespace exdui {
@@ -13,22 +15,10 @@ constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
 constexpr uint32_t kGenerationMask = 0x7F;
 constexpr uint32_t kKindShift = 27;
 
-struct Slot {
-  void* object = nullptr;
-  HandleKind kind = HandleKind::Window;
-  uint8_t generation = 1;
-  bool live = false;
-};
+using Slot = HandleSlot;
+using Table = HandleTable;
 
-struct Table {
-  std::vector<Slot> slots{1};  // slot 0 is never used, so no handle is 0
-  std::vector<uint32_t> free;
-};
-
-Table& TheTable() {
-  static Table table;
-  return table;
-}
+Table& TheTable() { return Library().handles; }
 
 HEXHANDLE Pack(uint32_t index, const Slot& slot) {
   return static_cast<HEXHANDLE>(index | (uint32_t{slot.generation} << kIndexBits) |

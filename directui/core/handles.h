@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "directui/include/exdui_abi.h"
 
@@ -18,6 +19,19 @@ enum class HandleKind : uint8_t {
   Matrix,
   Image,
   Font,
+};
+
+struct HandleSlot {
+  void* object = nullptr;
+  HandleKind kind = HandleKind::Window;
+  uint8_t generation = 1;
+  bool live = false;
+};
+
+// The table behind every handle (part of the library's state).
+struct HandleTable {
+  std::vector<HandleSlot> slots{1};  // slot 0 is never used, so no handle is 0
+  std::vector<uint32_t> free;
 };
 
 // Registers an object and returns its new handle (never 0); 0 when full.

@@ -195,7 +195,10 @@ void EndComposition(Window* w) {
   }
 }
 
-int OnText(Window* w, std::u16string_view text) {
+int OnText(Window* w, std::u16string_view event) {
+  // A copy: handlers may run a nested loop whose events reuse the backend's
+  // buffer while this text is still being delivered.
+  const std::u16string text(event);
   EndComposition(w);
   int sent = 0;
   for (char16_t unit : text) {
@@ -209,8 +212,9 @@ int OnText(Window* w, std::u16string_view text) {
 }
 
 int OnEditing(Window* w, const BackendEvent& e) {
-  const std::u16string_view text(e.text != nullptr ? e.text : u"",
-                                 static_cast<size_t>(std::max(e.textLength, 0)));
+  // A copy, for the same reason as in OnText.
+  const std::u16string text(e.text != nullptr ? e.text : u"",
+                            static_cast<size_t>(std::max(e.textLength, 0)));
   if (text.empty()) {
     EndComposition(w);
     return 1;

@@ -1,4 +1,4 @@
-// Starting and stopping the library, the message loop, and timers.
+// The message loop and timers.
 #include <algorithm>
 #include <string>
 
@@ -13,10 +13,6 @@
 namespace exdui {
 namespace {
 
-bool g_initialised = false;
-// The reason the last failed start or window creation gave; kept past
-// Ex_UnInit, as a caller asks for it once it has given up.
-std::u16string g_lastError;
 // Events handled by one Ex_WndDispatchPending at most, so that a handler
 // that keeps posting events cannot hold the caller forever.
 constexpr int kDispatchLimit = 1000;
@@ -56,14 +52,6 @@ Timer* FindTimer(Window* w, Object* obj, int32_t id) {
 }
 
 }  // namespace
-
-bool LibraryInitialised() { return g_initialised; }
-
-void NoteFailure(const char* what) {
-  const char* why = Backend().LastError();
-  const std::string reason = std::string(what) + ": " + (why != nullptr ? why : "");
-  g_lastError = Utf8ToUtf16(reason);
-}
 
 void SetObjectTimer(Object* obj, int32_t id, uint32_t intervalMs) {
   Window* w = WindowOf(obj);
@@ -115,44 +103,8 @@ int RunDueTimers() {
 
 using namespace exdui;
 
-EXDUI_EXPORT int32_t Ex_Init(intptr_t, uint32_t, intptr_t, const char16_t*, const void* lpDefaultTheme,
-                             intptr_t dwDefaultThemeLen, const void*, intptr_t) {
-  // The theme is read now: the caller may free its bytes when this returns.
-  Theme theme;
-  const size_t length = dwDefaultThemeLen > 0 ? static_cast<size_t>(dwDefaultThemeLen) : 0;
-  ParseTheme(lpDefaultTheme, length, &theme);
-  SetCurrentTheme(theme);
-  SetDefaultFont(theme.fontFamily, theme.fontSize);
-  if (g_initialised) return 1;
-  if (!Backend().Init()) {
-    NoteFailure("no video driver could start");
-    return 0;
-  }
-  g_initialised = true;
-  return 1;
-}
-
-EXDUI_EXPORT int32_t Ex_UnInit() {
-  if (!g_initialised) return 0;
-  std::vector<Window*> windows;
-  windows.swap(AllWindows());
-  for (Window* w : windows) DestroyWindow(w);
-  DispatchFrames().clear();
-  Backend().Quit();
-  g_initialised = false;
-  return 1;
-}
-
-EXDUI_EXPORT int32_t Ex_GetLastErrorText(char16_t* lpwzBuffer, int32_t nCapacity) {
-  if (lpwzBuffer == nullptr || nCapacity <= 0) return 0;
-  const size_t units = std::min(g_lastError.size(), static_cast<size_t>(nCapacity - 1));
-  std::copy_n(g_lastError.begin(), units, lpwzBuffer);
-  lpwzBuffer[units] = 0;
-  return static_cast<int32_t>(units);
-}
-
 EXDUI_EXPORT int32_t Ex_WndMsgLoop() {
-  if (!g_initialised) return 0;
+  if (!LibraryInitialised()) return 0;
   while (AnyOpenWindow()) {
     PaintAndPresentAll();
     BackendEvent e;
@@ -167,7 +119,7 @@ EXDUI_EXPORT int32_t Ex_WndMsgLoop() {
 }
 
 EXDUI_EXPORT int32_t Ex_WndDispatchPending() {
-  if (!g_initialised) return 0;
+  if (!LibraryInitialised()) return 0;
   int handled = 0;
   BackendEvent e;
   while (handled < kDispatchLimit && Backend().WaitEvent(&e, 0)) {

@@ -3,9 +3,10 @@
 //
 // How a class hooks in
 // --------------------
-// A class is a const ClassRecord. "Static" is the library's own; "Edit" is
-// defined in edit.cpp, which defines `const ClassRecord* EditClass()`.
-// Ex_ObjCreateEx looks the class name up (FindClass) and then:
+// A class is a const ClassRecord. The library's classes ("Static", "Edit")
+// live in classes/ (classes.h); the caption bar and its buttons are the
+// core's own. Ex_ObjCreateEx looks the class name up in the registry
+// (class_registry.h) and then:
 //   1. makes the Object, links it under its parent (last child = painted last),
 //      gives it its handle;
 //   2. calls cls->create(obj) (the class may set obj->classData);

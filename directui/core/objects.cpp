@@ -11,7 +11,7 @@
 namespace exdui {
 namespace {
 
-// Coordinates and sizes stay well inside what Cairo's fixed-point
+// Coordinates and sizes stay well inside what a backend's fixed-point
 // arithmetic can place, whatever a caller asks for.
 constexpr int32_t kMaxExtent = 1 << 22;
 

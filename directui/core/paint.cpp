@@ -9,6 +9,7 @@
 
 #include "directui/core/canvas.h"
 #include "directui/core/dispatch.h"
+#include "directui/core/library.h"
 #include "directui/include/exdui_export.h"
 #include "directui/core/paint.h"
 #include "directui/core/testing.h"
@@ -36,34 +37,9 @@ struct Pass {
   int32_t originX, originY;  // the canvas's current translation
 };
 
-// An object to which a pass is delivering the paint message.
-struct PassVisit {
-  Object* obj;
-  BackendCanvas* canvas;
-  RECT dirty;  // object coordinates
-};
+std::vector<PassVisit>& Visits() { return Library().paint.visits; }
 
-// A paint begun with Ex_ObjBeginPaint (or by the default paint) and not ended.
-struct OpenPaint {
-  Object* obj;
-  HEXHANDLE canvas;
-  BackendCanvas* target;
-  bool immediate;  // its own canvas on the back buffer, composed at its end
-  size_t frame;    // the dispatch frame it was begun in
-  Region area;     // immediate: the window area it covers
-};
-
-std::vector<PassVisit>& Visits() {
-  static std::vector<PassVisit> visits;
-  return visits;
-}
-
-std::vector<OpenPaint>& OpenPaints() {
-  static std::vector<OpenPaint> paints;
-  return paints;
-}
-
-int g_passDepth = 0;
+std::vector<OpenPaint>& OpenPaints() { return Library().paint.openPaints; }
 
 bool IsStrictAncestor(const Object* a, const Object* x) {
   for (const Object* p = x->parent; p != nullptr; p = p->parent)
@@ -153,9 +129,9 @@ void PaintNode(Pass& p, Object* o, int32_t ox, int32_t oy, const RECT& clip) {
 void RunPass(Window* w, BackendCanvas* canvas, const Region& region, PassMode mode,
              Object* target) {
   Pass p{w, canvas, &region, mode, target, false, false, 0, 0};
-  ++g_passDepth;
+  ++Library().paint.passDepth;
   PaintNode(p, &w->root, 0, 0, RECT{0, 0, w->width, w->height});
-  --g_passDepth;
+  --Library().paint.passDepth;
 }
 
 BackendCanvas* BeginImmediate(Object* o, Region* area, RECT* dirty) {
@@ -227,7 +203,7 @@ bool BeginPaintInternal(Object* o, PaintContext* pc) {
 
 }  // namespace
 
-bool IsPainting() { return g_passDepth > 0 || !OpenPaints().empty(); }
+bool IsPainting() { return Library().paint.passDepth > 0 || !OpenPaints().empty(); }
 
 void EndPaintsOfFrame(size_t frameIndex) {
   const std::vector<OpenPaint>& paints = OpenPaints();

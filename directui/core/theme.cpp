@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "directui/core/library.h"
 #include "directui/core/theme_format.h"
 
 namespace exdui {
@@ -94,10 +95,7 @@ ThemeStatus ParseBody(const uint8_t* body, size_t length, uint16_t count, Theme&
   return at == length ? ThemeStatus::Loaded : ThemeStatus::Corrupt;
 }
 
-Theme& TheTheme() {
-  static Theme theme;
-  return theme;
-}
+Theme& TheTheme() { return Library().theme; }
 
 }  // namespace
 
@@ -124,6 +122,5 @@ ThemeStatus ParseTheme(const void* data, size_t length, Theme* theme) {
 }
 
 const Theme& CurrentTheme() { return TheTheme(); }
-void SetCurrentTheme(const Theme& theme) { TheTheme() = theme; }
 
 }  // namespace exdui

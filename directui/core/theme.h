@@ -49,6 +49,5 @@ ThemeStatus ParseTheme(const void* data, size_t length, Theme* theme);
 
 // The theme in force (built-in values until Ex_Init loads one).
 const Theme& CurrentTheme();
-void SetCurrentTheme(const Theme& theme);
 
 }  // namespace exdui

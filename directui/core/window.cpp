@@ -26,10 +26,7 @@ bool MakeBackBuffer(Window* w) {
 
 }  // namespace
 
-std::vector<Window*>& AllWindows() {
-  static std::vector<Window*> windows;
-  return windows;
-}
+std::vector<Window*>& AllWindows() { return Library().windows; }
 
 Window* WindowFromWnd(HEXHANDLE hWnd) { return HandleAs<Window>(hWnd, HandleKind::Window); }
 Window* WindowFromDui(HEXHANDLE hExDui) { return HandleAs<Window>(hExDui, HandleKind::Dui); }

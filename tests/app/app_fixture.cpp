@@ -6,6 +6,7 @@
 
 #include "tests/app/run_program.h"
 #include "platform/memory.h"
+#include "tests/support/transcript_records.h"
 #include "transcript/pointer_array.h"
 
 void PrintTo(const ShownEntry& entry, std::ostream* out) {
@@ -43,10 +44,7 @@ void MainWindowFixture::ReleaseTranscriptRecords() {
   HEXHANDLE content = static_cast<HEXHANDLE>(Ex_ObjGetLong(gMainWindow.transcript, EXOL_USERDATA));
   auto* state = reinterpret_cast<TranscriptState*>(Ex_ObjGetLong(content, EXOL_USERDATA));
   if (state == nullptr) return;
-  if (state->entries != nullptr) DestroyPointerArray(state->entries);
-  LocalFree(state->fonts);
-  LocalFree(state->metrics);
-  LocalFree(state);
+  test_shell::ReleaseTranscriptRecords(state);
   Ex_ObjSetLong(content, EXOL_USERDATA, 0);
 }
 

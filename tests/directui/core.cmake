@@ -3,3 +3,8 @@ add_executable(directui_core_test ${CMAKE_CURRENT_LIST_DIR}/core_window_test.cpp
 target_link_libraries(directui_core_test PRIVATE directui_static test_shell GTest::gtest_main)
 gtest_discover_tests(directui_core_test DISCOVERY_MODE PRE_TEST
                      PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_FRAMEBUFFER_ACCELERATION=0")
+
+# The core's pixel regions, alone.
+add_executable(directui_region_test ${CMAKE_CURRENT_LIST_DIR}/region_test.cpp)
+target_link_libraries(directui_region_test PRIVATE directui_static GTest::gtest_main)
+gtest_discover_tests(directui_region_test DISCOVERY_MODE PRE_TEST)

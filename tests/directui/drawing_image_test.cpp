@@ -48,6 +48,27 @@ TEST(ImageDecode, PngAndJpegGiveTheirSizeAndColours) {
   }
 }
 
+// The tests' own PNG writer against the library's decoder: a picture larger
+// than one stored block, every pixel telling where it is.
+TEST(ImageDecode, ThePngWriterOfTheTestsRoundTripsExactly) {
+  constexpr int32_t kW = 200, kH = 120;  // 96,120 bytes of rows: two stored blocks
+  auto colourAt = [](int32_t x, int32_t y) {
+    return 0xFF000000u | uint32_t(x) << 16 | uint32_t(y) << 8 | uint32_t((x + y) & 0xFF);
+  };
+  const Bytes png = test_shell::PicturePng(kW, kH, colourAt);
+  HEXHANDLE image = 0;
+  ASSERT_EQ(_img_createfrommemory(png.data(), intptr_t(png.size()), &image), 1);
+  Surface surface(kW, kH);
+  const HEXHANDLE brush = _brush_createfromimg(image);
+  _canvas_fillrect(surface.canvas(), brush, 0, 0, kW, kH);
+  for (const auto& [x, y] : {std::pair{0, 0}, {199, 0}, {0, 119}, {199, 119}, {123, 77}, {64, 100}}) {
+    EXPECT_TRUE(Near(surface.At(x, y), colourAt(x, y), 0))
+        << x << "," << y << ": " << drawing_test::Describe(surface.At(x, y));
+  }
+  _brush_destroy(brush);
+  _img_destroy(image);
+}
+
 TEST(ImageDecode, TranslucentPngIsPremultiplied) {
   const Bytes png = SolidPng(4, 4, 0x80FF0000);
   HEXHANDLE image = 0;

@@ -30,12 +30,27 @@ struct Received {
   int32_t textLength;  // the box's text length when the handler got the message
 };
 std::vector<Received> g_received;
+// Text typed, from inside the handler, when the character 'a' arrives: the
+// handler then runs a nested loop, as the client's conversation turn does.
+const char* g_typedInsideHandler = nullptr;
+
+void PushText(const char* utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::strncpy(e.text.text, utf8, sizeof(e.text.text) - 1);
+  SDL_PushEvent(&e);
+}
 
 // Like the client's input handler: outline and white fill on 20, records
 // 258 and 20, returns 0 for everything.
 intptr_t OnInput(HEXHANDLE, HEXHANDLE hObj, int32_t msg, intptr_t wParam, intptr_t, intptr_t*) {
   if (msg == EXM_CHAR || msg == EXM_ERASEBKGND)
     g_received.push_back({msg, wParam, Ex_ObjGetTextLength(hObj)});
+  if (msg == EXM_CHAR && wParam == u'a' && g_typedInsideHandler != nullptr) {
+    PushText(g_typedInsideHandler);
+    g_typedInsideHandler = nullptr;
+    for (int i = 0; i < 5; ++i) Ex_WndDispatchPending();
+  }
   if (msg == EXM_ERASEBKGND) {
     RECT rc{};
     Ex_ObjGetClientRect(hObj, &rc);
@@ -78,6 +93,7 @@ class EditClassTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    g_typedInsideHandler = nullptr;
     if (dui_ != 0) test_shell::SaveScreenshotIfFailed("edit_class", Screen());
     Ex_UnInit();
   }
@@ -266,6 +282,17 @@ TEST_F(EditClassTest, EditingKeys) {
     if (r.msg == EXM_CHAR) {
       EXPECT_GE(r.wParam, 0x20);
     }
+}
+
+// One text event delivers its characters one by one; a handler that runs a
+// nested loop in between (and so takes more text events) must not change
+// what the rest of the first event delivers.
+TEST_F(EditClassTest, TextEventSurvivesANestedLoopInTheHandler) {
+  g_typedInsideHandler = "xyz";
+  Type("abc");
+  EXPECT_EQ(g_typedInsideHandler, nullptr) << "the handler never ran its nested loop";
+  // 'a' goes in after its handler returns, so the nested text comes first.
+  EXPECT_EQ(Utf8(), "xyzabc");
 }
 
 TEST_F(EditClassTest, CtrlArrowsMoveByWord) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/exdui_recorder.h"
+#include "tests/support/transcript_records.h"
 #include "transcript/local_blocks.h"
 #include "transcript/transcript.h"
 
@@ -61,20 +62,12 @@ class TranscriptFixture : public ::testing::Test {
   void TearDown() override {
     if (state_ == nullptr) return;
     ClearTranscript(frame_);
-    DestroyPointerArray(state_->entries);
-    FreeLocalBlock(state_->fonts);
-    FreeLocalBlock(state_->metrics);
-    FreeLocalBlock(state_);
+    test_shell::ReleaseTranscriptRecords(state_);
     EXPECT_EQ(LiveLocalBlocks(), blocksBefore_) << "records left allocated";
   }
 
   // Releases an entry the test kept (one added in a hidden slot).
-  static void ReleaseEntryForTest(MessageEntry* entry) {
-    _img_destroy(entry->avatar);
-    FreeLocalBlock(entry->name);
-    FreeLocalBlock(entry->text);
-    FreeLocalBlock(entry);
-  }
+  static void ReleaseEntryForTest(MessageEntry* entry) { test_shell::ReleaseEntryRecords(entry); }
 
   HEXHANDLE frame_ = 0;
   TranscriptState* state_ = nullptr;

@@ -51,10 +51,7 @@ TEST(CreateTranscriptTest, MakesLinkedFrameAndContentWithExactCalls) {
   EXPECT_EQ(state->metrics->viewHeight, 0);
   EXPECT_EQ(rec::Object(kFrame)->longs[EXOL_USERDATA], kContent);
   EXPECT_EQ(rec::Object(kContent)->parent, kFrame);
-  DestroyPointerArray(state->entries);
-  FreeLocalBlock(state->fonts);
-  FreeLocalBlock(state->metrics);
-  FreeLocalBlock(state);
+  test_shell::ReleaseTranscriptRecords(state);
   EXPECT_EQ(LiveLocalBlocks(), blocks);
 }
 

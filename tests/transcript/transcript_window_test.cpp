@@ -2,8 +2,7 @@
 // SDL's offscreen video driver, checked by the pixels the window shows. The
 // library is loaded by name through the client's own binding; the screen is
 // read back from the SDL window surface the library presents into. On a
-// failure the screen is saved as transcript_window_<test>.bmp in the working
-// directory.
+// failure the screen is saved under the build tree by the test shell.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +17,9 @@
 #include "transcript/local_blocks.h"
 #include "transcript/transcript.h"
 #include "ui/exdui.h"
+#include "tests/support/failure_screenshot.h"
+#include "tests/support/offscreen_window.h"
+#include "tests/support/transcript_records.h"
 
 namespace {
 
@@ -63,12 +65,7 @@ class TranscriptWindowTest : public ::testing::Test {
   // no longer attribute); the transcripts' records, which the client keeps
   // for the life of the process, are released once nothing paints any more.
   static void TearDownTestSuite() {
-    for (TranscriptState* state : states_) {
-      DestroyPointerArray(state->entries);
-      FreeLocalBlock(state->fonts);
-      FreeLocalBlock(state->metrics);
-      FreeLocalBlock(state);
-    }
+    for (TranscriptState* state : states_) test_shell::ReleaseTranscriptRecords(state);
     states_.clear();
   }
 
@@ -84,16 +81,31 @@ class TranscriptWindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (HasFailure()) {
-      std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-      SDL_SaveBMP(SDL_GetWindowSurface(sdl_), ("transcript_window_" + name + ".bmp").c_str());
-    }
+    if (HasFailure()) SaveScreen();
     ClearTranscript(frame_);
     Pump();
   }
 
   static void Pump() {
     for (int i = 0; i < 5; ++i) Ex_WndDispatchPending();
+  }
+
+  // What the window surface shows, opaque, through the test shell.
+  void SaveScreen() const {
+    SDL_Surface* screen = SDL_ConvertSurfaceFormat(SDL_GetWindowSurface(sdl_),
+                                                   SDL_PIXELFORMAT_ARGB8888, 0);
+    if (screen == nullptr) return;
+    std::vector<uint32_t> pixels(size_t(screen->w) * size_t(screen->h));
+    SDL_LockSurface(screen);
+    for (int y = 0; y < screen->h; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(screen->pixels) +
+                                                          size_t(y) * screen->pitch);
+      for (int x = 0; x < screen->w; ++x) pixels[size_t(y) * screen->w + x] = row[x] | 0xFF000000u;
+    }
+    SDL_UnlockSurface(screen);
+    test_shell::SaveScreenshotIfFailed(
+        "transcript_window", test_shell::PixelView{pixels.data(), screen->w, screen->h, screen->w * 4});
+    SDL_FreeSurface(screen);
   }
 
   void Add(int32_t kind, const char* text) {
@@ -223,8 +235,8 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
-  // A real window without a display: SDL's offscreen driver.
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  // A real window without a display.
+  test_shell::UseOffscreenDisplay();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

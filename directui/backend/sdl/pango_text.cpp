@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "directui/backend/sdl/cairo_canvas.h"
@@ -40,7 +41,8 @@ void DrawEllipsized(cairo_t* cr, const BackendFont& font, std::u16string_view te
                                                              : PANGO_ALIGN_LEFT);
   int width = 0, height = 0;
   pango_layout_get_pixel_size(layout, &width, &height);
-  const double y = (format & EXDT_VCENTER) ? top + (bottom - top - height) / 2.0 : top;
+  // Centred on a whole pixel, so that a title's glyphs stay crisp.
+  const double y = (format & EXDT_VCENTER) ? top + std::floor((bottom - top - height) / 2.0) : top;
   cairo_save(cr);
   cairo_new_path(cr);
   cairo_rectangle(cr, left, top, right - left, bottom - top);
