@@ -56,8 +56,9 @@ void ConversationTurn() {
   const Text sentence = ReadInputSentence();
   const Text encoded = PercentEncode(sentence, false, true);
   const Text url = ConcatText(RequestUrlBase(), encoded);
-  const Bytes body = HttpRequest(url);
-  const Text reply = PercentDecode(BytesToText(body), true);
+  // The body passes from the request through the decoding without a copy:
+  // at the body cap it is the largest value the client ever holds.
+  const Text reply = PercentDecode(BytesToText(HttpRequest(url)), true);
   const Text answer = TextBetween(reply, kAnswerStart, kAnswerEnd);
 
   // The sentence went to the chatbot first; only now is the clear command seen.

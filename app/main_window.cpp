@@ -67,20 +67,22 @@ void RunMainWindow() {
     Ex_UnInit();
     return;
   }
-  gMainWindow.directUi = Ex_DUIBindWindowEx(
-      gMainWindow.window, 0,
-      static_cast<uint32_t>(BitOr(0x100, 0x2, 0x4, 0x1, 0x20000, 0x10000, 0x800, 0x400)), 0,
-      &OnMainWindowMessage);
+  gMainWindow.directUi =
+      Ex_DUIBindWindowEx(gMainWindow.window, 0,
+                         static_cast<uint32_t>(BitOr(
+                             EXWS_MOVEABLE, EXWS_BUTTON_MAX, EXWS_BUTTON_MIN, EXWS_BUTTON_CLOSE,
+                             EXWS_DBLCLKMAXIMIZE, EXWS_CAPTION, EXWS_SIZEABLE, EXWS_TITLE)),
+                         0, &OnMainWindowMessage);
   if (gMainWindow.directUi == 0) {
     Ex_UnInit();
     return;
   }
   Ex_DUISetLong(gMainWindow.directUi, EXWL_BACKGROUNDCOLOR,
                 static_cast<intptr_t>(ColorToArgb(0xFFFFFF, 255, 1)));
-  HEXHANDLE caption = Ex_ObjGetFromID(gMainWindow.directUi, 256);
+  HEXHANDLE caption = Ex_ObjGetFromID(gMainWindow.directUi, EXOBJ_CAPTION_ID);
   Ex_ObjSetColor(caption, 0, ColorToArgb(0xFF8800, 255, 1), 1);
   CreateMainControls();
-  Ex_DUIShowWindow(gMainWindow.directUi, 5, 0, 0, 0);
+  Ex_DUIShowWindow(gMainWindow.directUi, EXSW_SHOW, 0, 0, 0);
   Ex_WndMsgLoop();
   Ex_UnInit();
 }
@@ -91,30 +93,30 @@ void CreateMainControls() {
   gMainWindow.transcript = CreateTranscript(gMainWindow.directUi, 10, 42, 580, 388);
   const Bytes editClass = AnsiToWide(Text("Edit"));
   const uint32_t extendedStyle =
-      static_cast<uint32_t>(BitOr(0x08000000, static_cast<int32_t>(0x80000000u), 0x40000000));
+      static_cast<uint32_t>(BitOr(0x08000000, static_cast<int32_t>(EXOS_EX_FOCUSABLE), 0x40000000));
   const uint32_t textFormat = static_cast<uint32_t>(BitOr(0x20, 0x4));
   gMainWindow.inputBox = Ex_ObjCreateEx(
       extendedStyle, WideData(editClass), nullptr, static_cast<uint32_t>(-1), 10, 440, 580, 50,
       gMainWindow.directUi, kInputBoxId, textFormat, 0, 0, &OnInputEvent);
 }
 
-intptr_t OnMainWindowMessage(HEXHANDLE, HEXHANDLE, int32_t message, intptr_t, intptr_t lParam,
-                             intptr_t*) {
+intptr_t EXDUI_CALL OnMainWindowMessage(HEXHANDLE, HEXHANDLE, int32_t message, intptr_t,
+                                        intptr_t lParam, intptr_t*) {
   if (message != EXM_SIZE) return 0;
   const int32_t width = LowWord(lParam);
   const int32_t height = HighWord(lParam);
   if (gMainWindow.inputBox != 0) {
-    Ex_ObjSetPos(gMainWindow.inputBox, 0, 10, height - 60, width - 20, 50, 4);
+    Ex_ObjSetPos(gMainWindow.inputBox, 0, 10, height - 60, width - 20, 50, EXSWP_NOZORDER);
   }
   if (gMainWindow.transcript != 0) {
-    // Flag 2 keeps the position, so the transcript stays at (10, 42).
-    Ex_ObjSetPos(gMainWindow.transcript, 0, 0, 0, width - 20, height - 112, 2);
+    // The position is kept, so the transcript stays at (10, 42).
+    Ex_ObjSetPos(gMainWindow.transcript, 0, 0, 0, width - 20, height - 112, EXSWP_NOMOVE);
   }
   return 0;
 }
 
-intptr_t OnInputEvent(HEXHANDLE, HEXHANDLE inputBox, int32_t message, intptr_t wParam, intptr_t,
-                      intptr_t*) {
+intptr_t EXDUI_CALL OnInputEvent(HEXHANDLE, HEXHANDLE inputBox, int32_t message, intptr_t wParam,
+                                 intptr_t, intptr_t*) {
   if (message == EXM_ERASEBKGND) {
     PaintInputBackground(inputBox, static_cast<HEXHANDLE>(wParam));
   } else if (message == EXM_CHAR && wParam == 13) {

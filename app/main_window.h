@@ -26,11 +26,11 @@ void RunMainWindow();
 // Creates the chat font, the transcript and the input box.
 void CreateMainControls();
 // The window's handler: keeps the layout when the window is resized.
-intptr_t OnMainWindowMessage(HEXHANDLE window, HEXHANDLE directUi, int32_t message, intptr_t wParam,
-                             intptr_t lParam, intptr_t* result);
+intptr_t EXDUI_CALL OnMainWindowMessage(HEXHANDLE window, HEXHANDLE directUi, int32_t message,
+                                        intptr_t wParam, intptr_t lParam, intptr_t* result);
 // The input box's handler: paints its background; Enter starts a turn.
-intptr_t OnInputEvent(HEXHANDLE window, HEXHANDLE inputBox, int32_t message, intptr_t wParam,
-                      intptr_t lParam, intptr_t* result);
+intptr_t EXDUI_CALL OnInputEvent(HEXHANDLE window, HEXHANDLE inputBox, int32_t message,
+                                 intptr_t wParam, intptr_t lParam, intptr_t* result);
 
 // The window title in code page 936: two phrases 39 blanks apart.
 Text MainWindowTitle();

@@ -1,5 +1,7 @@
 #include "bot/answers.h"
 
+#include "bot/reply_text.h"
+
 #include <cstdio>
 #include <initializer_list>
 #include <string_view>
@@ -149,20 +151,6 @@ std::string AnswerFor(const std::string& spoken, const std::tm& now) {
 }
 
 std::string ReplyJson(const std::string& answer) {
-  std::string safe;
-  for (char ch : ValidUtf8Prefix(answer, answer.size() + 1)) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c == '%') {
-      safe += "%25";
-    } else if (c == '"') {
-      safe += '\'';
-    } else if (c == '\\') {
-      safe += "\\\\";
-    } else if (c < 0x20 || c == 0x7F) {
-      safe += ' ';
-    } else {
-      safe += ch;
-    }
-  }
-  return "{\"status\": \"ok\", \"data\": {\"type\": 1, \"text\": \"" + safe + "\"}}";
+  return "{\"status\": \"ok\", \"data\": {\"type\": 1, \"text\": \"" + ClientSafeAnswer(answer) +
+         "\"}}";
 }

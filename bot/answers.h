@@ -10,7 +10,5 @@
 std::string AnswerFor(const std::string& spoken, const std::tm& now);
 
 // The reply body for an answer: UTF-8 JSON whose answer follows "text": ".
-// The client percent-decodes the whole body and ends the answer at the first
-// double quote, so "%" travels as "%25", a double quote becomes a single one,
-// control characters become blanks, and invalid UTF-8 becomes "?".
+// The answer is written as ClientSafeAnswer makes it readable for the client.
 std::string ReplyJson(const std::string& answer);

@@ -4,23 +4,30 @@
 // with UTF-8 JSON whose answer follows "text": ". The certificate is made on
 // first start and kept in ${XDG_CACHE_HOME:-~/.cache}/tovi-bot/.
 //
-//   tovi-bot [--port N] [--verbose]
+//   tovi-bot [--port N] [--verbose] [--upstream URL [--model NAME]
+//            [--system-prompt TEXT] [--history N] [--timeout S]]
 //
-// --verbose prints the path and query of every request on standard output.
-// The HTTPS support of httplib is switched on by its package flags.
-#include <httplib.h>
+// Without --upstream the bot answers from its rules. With it, each sentence
+// goes to URL/chat/completions of an OpenAI-compatible server, with the key
+// in TOVI_BOT_API_KEY, when set, as a bearer token.
+// --verbose prints the path and query of every request on standard output,
+// and why a model gave no answer.
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <memory>
 #include <string>
 #include <thread>
 
-#include "bot/answers.h"
+#include "bot/bot_service.h"
+#include "bot/bridge.h"
 #include "bot/self_signed_cert.h"
+#include "bot/tls_server.h"
 
 #ifndef TOVI_BOT_DEFAULT_PORT
 #define TOVI_BOT_DEFAULT_PORT 18443
@@ -29,6 +36,7 @@
 namespace {
 
 constexpr int kCertificateDays = 825;
+constexpr long kMaxHistory = 100;
 
 bool MakeDirectories(const std::string& path) {
   for (size_t at = 1; at <= path.size(); ++at) {
@@ -55,11 +63,39 @@ bool ParsePort(const char* text, int& port) {
   return true;
 }
 
-std::tm LocalNow() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local;
+bool ParseCount(const char* text, size_t& count) {
+  char* end = nullptr;
+  errno = 0;
+  long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || errno != 0 || value < 0 || value > kMaxHistory) return false;
+  count = static_cast<size_t>(value);
+  return true;
+}
+
+// Seconds, a fraction allowed, from a tenth of a second to five minutes.
+bool ParseSeconds(const char* text, std::chrono::milliseconds& duration) {
+  char* end = nullptr;
+  double value = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !std::isfinite(value) || value < 0.1 || value > 300)
+    return false;
+  duration = std::chrono::milliseconds(static_cast<long long>(value * 1000));
+  return true;
+}
+
+void PrintUsage() {
+  std::fprintf(stderr,
+               "usage: tovi-bot [--port N] [--verbose] [--upstream URL [--model NAME]\n"
+               "                [--system-prompt TEXT] [--history N] [--timeout S]]\n"
+               "  --port N           listen on 127.0.0.1:N (default %d)\n"
+               "  --upstream URL     answer through an OpenAI-compatible server, e.g.\n"
+               "                     http://127.0.0.1:11434/v1; its key, if any, is read\n"
+               "                     from TOVI_BOT_API_KEY\n"
+               "  --model NAME       the model to ask for (default: the server's own)\n"
+               "  --system-prompt T  the instructions sent first (default: short answers\n"
+               "                     in the user's language)\n"
+               "  --history N        exchanges remembered per user, 0 to %d (default 10)\n"
+               "  --timeout S        seconds to wait for an answer (default 20)\n",
+               TOVI_BOT_DEFAULT_PORT, static_cast<int>(kMaxHistory));
 }
 
 }  // namespace
@@ -67,18 +103,52 @@ std::tm LocalNow() {
 int main(int argc, char** argv) {
   int port = TOVI_BOT_DEFAULT_PORT;
   bool verbose = false;
+  std::string upstreamUrl;
+  BridgeSettings bridging;
+  bridging.systemPrompt = kDefaultSystemPrompt;
+  bool bridgeOptionGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "--port" && i + 1 < argc && ParsePort(argv[i + 1], port)) {
-      ++i;
-    } else if (arg == "--verbose") {
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    bool ok = true;
+    if (arg == "--verbose") {
       verbose = true;
+      continue;
+    }
+    if (value == nullptr) {
+      ok = false;
+    } else if (arg == "--port") {
+      ok = ParsePort(value, port);
+    } else if (arg == "--upstream") {
+      upstreamUrl = value;
+      ok = ParseUpstreamUrl(upstreamUrl, bridging.upstream);
+    } else if (arg == "--model") {
+      bridging.model = value;
+      bridgeOptionGiven = true;
+    } else if (arg == "--system-prompt") {
+      bridging.systemPrompt = value;
+      bridgeOptionGiven = true;
+    } else if (arg == "--history") {
+      ok = ParseCount(value, bridging.historyExchanges);
+      bridgeOptionGiven = true;
+    } else if (arg == "--timeout") {
+      ok = ParseSeconds(value, bridging.timeout);
+      bridgeOptionGiven = true;
     } else {
-      std::fprintf(stderr, "usage: tovi-bot [--port N] [--verbose]   (default port %d)\n",
-                   TOVI_BOT_DEFAULT_PORT);
+      ok = false;
+    }
+    if (!ok) {
+      PrintUsage();
       return 2;
     }
+    ++i;
   }
+  if (bridgeOptionGiven && upstreamUrl.empty()) {
+    std::fprintf(stderr, "tovi-bot: --model, --system-prompt, --history and --timeout need --upstream\n");
+    PrintUsage();
+    return 2;
+  }
+  if (const char* key = std::getenv("TOVI_BOT_API_KEY"); key != nullptr) bridging.apiKey = key;
 
   std::string folder = CacheDirectory();
   CertificateFiles files{folder + "/cert.pem", folder + "/key.pem"};
@@ -93,7 +163,7 @@ int main(int argc, char** argv) {
 
   // SIGINT and SIGTERM are taken by sigwait below, on the main thread, so the
   // server can be stopped outside a signal handler. Threads started later
-  // inherit the blocked mask.
+  // inherit the blocked mask. A client gone away shows as a failed write.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
@@ -101,37 +171,30 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  httplib::SSLServer server(files.certificatePath.c_str(), files.keyPath.c_str());
-  if (!server.is_valid()) {
-    std::fprintf(stderr, "tovi-bot: cannot use the certificate in %s\n", folder.c_str());
+  TlsServer server;
+  std::string error;
+  if (!server.Bind(files.certificatePath, files.keyPath, "127.0.0.1", port, error)) {
+    std::fprintf(stderr, "tovi-bot: cannot listen on 127.0.0.1:%d: %s\n", port, error.c_str());
     return 1;
   }
-  // Headers and body go out in separate writes; without this the body waits
-  // for the client's delayed acknowledgement, some 40 ms a turn.
-  server.set_tcp_nodelay(true);
-  // An idle connection is kept a little while for the next turn; stopping
-  // waits for idle connections, so not for long.
-  server.set_keep_alive_timeout(2);
-  server.Get("/bot", [verbose](const httplib::Request& request, httplib::Response& response) {
-    if (verbose) {
-      std::printf("GET %s\n", request.target.c_str());
-      std::fflush(stdout);
-    }
-    std::string spoken = request.get_param_value("spoken");
-    response.set_content(ReplyJson(AnswerFor(spoken, LocalNow())),
-                         "application/json; charset=utf-8");
+  std::unique_ptr<Bridge> bridge;
+  if (!upstreamUrl.empty()) bridge = std::make_unique<Bridge>(bridging);
+  BotService service{bridge.get(), verbose, stdout};
+  std::thread serving([&server, &service] {
+    server.Run([&service](const RequestHead& head) { return BotReply(service, head); },
+               ServerLimits{});
   });
-  if (!server.bind_to_port("127.0.0.1", port)) {
-    std::fprintf(stderr, "tovi-bot: cannot listen on 127.0.0.1:%d\n", port);
-    return 1;
-  }
-  std::thread serving([&server] { server.listen_after_bind(); });
   std::printf("tovi-bot listening on https://127.0.0.1:%d\n", port);
+  if (bridge != nullptr) {
+    std::printf("tovi-bot answering through %s%s%s%s\n", upstreamUrl.c_str(),
+                bridging.model.empty() ? "" : " with model ", bridging.model.c_str(),
+                bridging.apiKey.empty() ? "" : " (key from TOVI_BOT_API_KEY)");
+  }
   std::fflush(stdout);
 
   int received = 0;
   sigwait(&stopSignals, &received);
-  server.stop();
+  server.Stop();
   serving.join();
   return 0;
 }

@@ -25,18 +25,20 @@ if(TOVI_BUILD_TESTS)
   set(TOVI_WINE_ENVIRONMENT "WINEPREFIX=${TOVI_WINEPREFIX}" "WINEDEBUG=-all"
                             "WINEDLLOVERRIDES=mscoree,mshtml=" "LC_ALL=zh_CN.UTF-8")
   if(NOT CMAKE_CROSSCOMPILING_EMULATOR AND CMAKE_HOST_UNIX)
-    message(WARNING "wine was not found: the Windows tests are built but cannot run")
+    message(STATUS "No wine for ${CMAKE_SYSTEM_PROCESSOR}: the Windows tests are built, not run")
   endif()
   add_test(NAME wine_prefix COMMAND ${CMAKE_COMMAND} -E env ${TOVI_WINE_ENVIRONMENT}
                                     ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot.exe --init)
   set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
 endif()
 
-# tovi_gtest(<target> [PROPERTIES <name> <value>...]): registers a test
-# program once, as one test: listing its cases would need wine at build time.
+# tovi_gtest(<target> [FIXTURES <name>...] [ENVIRONMENT <NAME=value>...]):
+# registers a test program once, as one test (listing its cases would need
+# wine at build time), in the shared wine prefix.
 function(tovi_gtest target)
-  cmake_parse_arguments(PARSE_ARGV 1 GT "" "" "PROPERTIES")
+  cmake_parse_arguments(PARSE_ARGV 1 GT "" "" "FIXTURES;ENVIRONMENT")
   add_test(NAME ${target} COMMAND ${target})
-  set_tests_properties(${target} PROPERTIES ENVIRONMENT "${TOVI_WINE_ENVIRONMENT}"
-                       FIXTURES_REQUIRED wine_prefix TIMEOUT 300 ${GT_PROPERTIES})
+  set_property(TEST ${target} PROPERTY ENVIRONMENT ${TOVI_WINE_ENVIRONMENT} ${GT_ENVIRONMENT})
+  set_property(TEST ${target} PROPERTY FIXTURES_REQUIRED wine_prefix ${GT_FIXTURES})
+  set_property(TEST ${target} PROPERTY TIMEOUT 300)
 endfunction()

@@ -16,21 +16,21 @@ constexpr UINT CP_GBK = 936;
 // units unchanged. They are templates so that a null buffer still picks the
 // system's function.
 template <typename Unit>
-  requires std::same_as<Unit, char16_t>
+requires std::same_as<Unit, char16_t>
 int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcLength, Unit* dst,
                         int dstLength) {
   return ::MultiByteToWideChar(codePage, flags, src, srcLength, reinterpret_cast<WCHAR*>(dst),
                                dstLength);
 }
 template <typename Unit>
-  requires std::same_as<Unit, const char16_t> || std::same_as<Unit, char16_t>
+requires std::same_as<Unit, const char16_t> || std::same_as<Unit, char16_t>
 int WideCharToMultiByte(UINT codePage, DWORD flags, Unit* src, int srcLength, char* dst,
                         int dstLength, const char* defaultChar, BOOL* usedDefaultChar) {
-  return ::WideCharToMultiByte(codePage, flags, reinterpret_cast<const WCHAR*>(src), srcLength,
-                               dst, dstLength, defaultChar, usedDefaultChar);
+  return ::WideCharToMultiByte(codePage, flags, reinterpret_cast<const WCHAR*>(src), srcLength, dst,
+                               dstLength, defaultChar, usedDefaultChar);
 }
 template <typename Unit>
-  requires std::same_as<Unit, const char16_t> || std::same_as<Unit, char16_t>
+requires std::same_as<Unit, const char16_t> || std::same_as<Unit, char16_t>
 int lstrlenW(Unit* s) {
   return ::lstrlenW(reinterpret_cast<const WCHAR*>(s));
 }

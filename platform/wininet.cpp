@@ -1,11 +1,13 @@
-// The WinInet operations over libcurl. Each request runs on a multi handle of
-// its own that the calling thread drives: HttpSendRequestA drives it until the
-// final response's headers are in, InternetReadFile until some body bytes are
-// waiting or the transfer ends. So the body streams through a small buffer
-// instead of being held whole.
+// The WinInet operations over libcurl. Every transfer of the process runs on
+// one multi handle that the calling thread drives: HttpSendRequestA drives it
+// until the final response's headers are in, InternetReadFile until some body
+// bytes are waiting or the transfer ends. So the body streams through a small
+// buffer instead of being held whole. Easy handles are reset and kept for the
+// next request instead of being made anew.
 #include "platform/wininet.h"
 
-#include <curl/curl.h>
+#include "platform/curl_library.h"
+
 
 #include <chrono>
 #include <cstring>
@@ -23,9 +25,16 @@ using Clock = std::chrono::steady_clock;
 constexpr DWORD kNoLimit = 0xFFFFFFFF;
 constexpr DWORD kDefaultConnectTimeoutMs = 60000;
 constexpr DWORD kDefaultReceiveTimeoutMs = 30000;
+constexpr DWORD kDefaultTransferLimitMs = 30000;
 constexpr long kMaxRedirects = 30;
 
 // ---- Process-wide state ----
+
+// libcurl's functions; only called once the process state has found them
+// (a transfer, a shared cache or a kept handle exists only then).
+const CurlLibrary& Curl() {
+  return *LoadCurlLibrary();
+}
 
 // Two caches of connections, TLS sessions and host names: one carries the
 // cookie store, the other serves requests made with INTERNET_FLAG_NO_COOKIES,
@@ -44,15 +53,25 @@ void UnlockShared(CURL*, curl_lock_data data, void* user) {
 }
 
 void InitSharedCache(SharedCache& cache, bool withCookies) {
-  cache.share = curl_share_init();
-  curl_share_setopt(cache.share, CURLSHOPT_LOCKFUNC, LockShared);
-  curl_share_setopt(cache.share, CURLSHOPT_UNLOCKFUNC, UnlockShared);
-  curl_share_setopt(cache.share, CURLSHOPT_USERDATA, &cache);
-  curl_share_setopt(cache.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-  curl_share_setopt(cache.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-  curl_share_setopt(cache.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-  if (withCookies) curl_share_setopt(cache.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+  cache.share = Curl().shareInit();
+  Curl().shareSetopt(cache.share, CURLSHOPT_LOCKFUNC, LockShared);
+  Curl().shareSetopt(cache.share, CURLSHOPT_UNLOCKFUNC, UnlockShared);
+  Curl().shareSetopt(cache.share, CURLSHOPT_USERDATA, &cache);
+  Curl().shareSetopt(cache.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+  Curl().shareSetopt(cache.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  Curl().shareSetopt(cache.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  if (withCookies) Curl().shareSetopt(cache.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
 }
+
+// The one multi handle and the easy handles kept for reuse. Driving a
+// transfer, handing out its bytes and ending it happen under the lock, so a
+// request closed on another thread never pulls a handle from under a call.
+struct Transfers {
+  std::mutex lock;
+  CURLM* multi = nullptr;
+  std::vector<CURL*> idle;
+};
+constexpr size_t kMostIdleEasyHandles = 4;
 
 struct Timeouts {
   DWORD connectMs = kDefaultConnectTimeoutMs;
@@ -65,19 +84,47 @@ struct Process {
   SharedCache withoutCookies;
   std::mutex registryLock;
   Timeouts defaults;
+  DWORD transferLimitMs = kDefaultTransferLimitMs;
+  Transfers transfers;
   WinInetCallHook hook = nullptr;
   void* hookContext = nullptr;
 
+  // Without libcurl every request fails as one that cannot connect.
   Process() {
-    curl_global_init(CURL_GLOBAL_ALL);
+    if (LoadCurlLibrary() == nullptr) return;
+    Curl().globalInit(CURL_GLOBAL_ALL);
     InitSharedCache(withCookies, true);
     InitSharedCache(withoutCookies, false);
+    transfers.multi = Curl().multiInit();
   }
 };
 
 Process& TheProcess() {
   static Process* process = new Process();  // lives until the process ends
   return *process;
+}
+
+// An easy handle with every option at its default: a kept one, or a new one.
+CURL* TakeEasyHandle(Transfers& transfers) {
+  if (transfers.idle.empty()) return Curl().easyInit();
+  CURL* easy = transfers.idle.back();
+  transfers.idle.pop_back();
+  return easy;
+}
+
+// Takes the handle off the multi handle and keeps it, reset, for the next
+// request; its connection stays in the shared cache either way.
+void ReturnEasyHandle(Transfers& transfers, CURL* easy) {
+  Curl().multiRemoveHandle(transfers.multi, easy);
+  if (transfers.idle.size() >= kMostIdleEasyHandles) {
+    Curl().easyCleanup(easy);
+    return;
+  }
+  // A reset forgets the list of cookie files without freeing it; clearing it
+  // first frees it and leaves the shared cookie store as it is.
+  Curl().easySetopt(easy, CURLOPT_COOKIEFILE, static_cast<const char*>(nullptr));
+  Curl().easyReset(easy);
+  transfers.idle.push_back(easy);
 }
 
 void Report(const WinInetCall& call) {
@@ -208,7 +255,6 @@ struct RequestHandle : Handle {
   DWORD securityFlags = 0;
 
   // The transfer.
-  CURLM* multi = nullptr;
   CURL* easy = nullptr;
   curl_slist* headerList = nullptr;
   bool sent = false, done = false, failed = false, connected = false;
@@ -220,22 +266,28 @@ struct RequestHandle : Handle {
   int status = 0;
   bool haveHeaders = false, headersFinal = false;
   Clock::time_point lastActivity;
+  Clock::time_point deadline = Clock::time_point::max();  // of the whole transfer
   curl_off_t uploaded = 0;
 
-  void EndTransfer() {
-    if (easy != nullptr) {
-      if (multi != nullptr) curl_multi_remove_handle(multi, easy);
-      curl_easy_cleanup(easy);
-      easy = nullptr;
-    }
-    if (multi != nullptr) {
-      curl_multi_cleanup(multi);
-      multi = nullptr;
-    }
-    curl_slist_free_all(headerList);
-    headerList = nullptr;
-  }
+  // Takes the process's transfer lock; EndTransferLocked expects it held.
+  void EndTransfer();
+  void EndTransferLocked();
 };
+
+void RequestHandle::EndTransfer() {
+  Transfers& transfers = TheProcess().transfers;
+  std::lock_guard<std::mutex> guard(transfers.lock);
+  EndTransferLocked();
+}
+
+void RequestHandle::EndTransferLocked() {
+  if (easy != nullptr) {
+    ReturnEasyHandle(TheProcess().transfers, easy);
+    easy = nullptr;
+  }
+  if (headerList != nullptr) Curl().slistFreeAll(headerList);
+  headerList = nullptr;
+}
 
 std::map<uintptr_t, std::unique_ptr<Handle>>& Registry() {
   static auto* registry = new std::map<uintptr_t, std::unique_ptr<Handle>>();
@@ -414,10 +466,10 @@ HeaderLines ParseHeaderBlock(std::string_view block) {
 curl_slist* BuildHeaderList(std::string_view block) {
   HeaderLines parsed = ParseHeaderBlock(block);
   curl_slist* list = nullptr;
-  for (const std::string& line : parsed.lines) list = curl_slist_append(list, line.c_str());
-  if (!parsed.hasAccept) list = curl_slist_append(list, "Accept:");
-  if (!parsed.hasContentType) list = curl_slist_append(list, "Content-Type:");
-  if (!parsed.hasExpect) list = curl_slist_append(list, "Expect:");
+  for (const std::string& line : parsed.lines) list = Curl().slistAppend(list, line.c_str());
+  if (!parsed.hasAccept) list = Curl().slistAppend(list, "Accept:");
+  if (!parsed.hasContentType) list = Curl().slistAppend(list, "Content-Type:");
+  if (!parsed.hasExpect) list = Curl().slistAppend(list, "Expect:");
   return list;
 }
 
@@ -429,19 +481,19 @@ long TimeoutForCurl(DWORD ms) {
 void SetVerbAndBody(CURL* easy, const std::string& verb, const void* body, DWORD bodyLength) {
   bool hasBody = body != nullptr && bodyLength > 0;
   auto setBody = [&] {
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+    Curl().easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                      static_cast<curl_off_t>(hasBody ? bodyLength : 0));
-    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, hasBody ? static_cast<const char*>(body) : "");
+    Curl().easySetopt(easy, CURLOPT_COPYPOSTFIELDS, hasBody ? static_cast<const char*>(body) : "");
   };
   if (verb == "GET" && !hasBody) {
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    Curl().easySetopt(easy, CURLOPT_HTTPGET, 1L);
   } else if (verb == "HEAD") {
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    Curl().easySetopt(easy, CURLOPT_NOBODY, 1L);
   } else if (verb == "POST") {
     setBody();  // a plain POST, so that a 301/302/303 turns it into a GET
   } else {
     if (hasBody || verb == "PUT") setBody();
-    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, verb.c_str());
+    Curl().easySetopt(easy, CURLOPT_CUSTOMREQUEST, verb.c_str());
   }
 }
 
@@ -458,63 +510,73 @@ bool StartTransfer(RequestHandle& request, std::string_view headerBlock, const v
 
   bool cookies = (request.flags & INTERNET_FLAG_NO_COOKIES) == 0;
   Process& process = TheProcess();
-  request.multi = curl_multi_init();
-  request.easy = curl_easy_init();
-  if (request.multi == nullptr || request.easy == nullptr) return false;
+  if (process.transfers.multi == nullptr) return false;
+  request.easy = TakeEasyHandle(process.transfers);
+  if (request.easy == nullptr) return false;
   CURL* easy = request.easy;
-  curl_easy_setopt(easy, CURLOPT_SHARE,
+  Curl().easySetopt(easy, CURLOPT_PRIVATE, &request);
+  Curl().easySetopt(easy, CURLOPT_SHARE,
                    cookies ? process.withCookies.share : process.withoutCookies.share);
-  if (cookies) curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // the engine, no file
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
-  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  if (cookies) Curl().easySetopt(easy, CURLOPT_COOKIEFILE, "");  // the engine, no file
+  Curl().easySetopt(easy, CURLOPT_URL, url.c_str());
+  Curl().easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  Curl().easySetopt(easy, CURLOPT_PATH_AS_IS, 1L);
+  Curl().easySetopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  Curl().easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
   // An explicit proxy, or none at all: the environment's proxy settings are
   // not this layer's.
   std::string proxy = ProxyFor(request, secure);
-  curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
-  curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
-  curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  Curl().easySetopt(easy, CURLOPT_PROXY, proxy.c_str());
+  Curl().easySetopt(easy, CURLOPT_NOPROXY, "");
+  Curl().easySetopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   if (!request.session.agent.empty())
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, request.session.agent.c_str());
+    Curl().easySetopt(easy, CURLOPT_USERAGENT, request.session.agent.c_str());
   request.headerList = BuildHeaderList(headerBlock);
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request.headerList);
+  Curl().easySetopt(easy, CURLOPT_HTTPHEADER, request.headerList);
   // The body comes as the server sent it; chunked framing is still undone.
-  curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+  Curl().easySetopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
 
   request.following = (request.flags & INTERNET_FLAG_NO_AUTO_REDIRECT) == 0;
   if (request.following) {
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    Curl().easySetopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easySetopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
     DWORD both = request.flags | request.securityFlags;
     bool toOther = secure ? (both & INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP) != 0
                           : (both & INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS) != 0;
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR,
+    Curl().easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR,
                      toOther ? "http,https" : (secure ? "https" : "http"));
   }
 
   bool anyCa = (request.securityFlags & SECURITY_FLAG_IGNORE_UNKNOWN_CA) != 0;
   bool anyName = (request.securityFlags & SECURITY_FLAG_IGNORE_CERT_CN_INVALID) != 0;
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, anyCa ? 0L : 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, anyName ? 0L : 2L);
-  curl_easy_setopt(easy, CURLOPT_PROXY_SSL_VERIFYPEER, anyCa ? 0L : 1L);
-  curl_easy_setopt(easy, CURLOPT_PROXY_SSL_VERIFYHOST, anyName ? 0L : 2L);
+  Curl().easySetopt(easy, CURLOPT_SSL_VERIFYPEER, anyCa ? 0L : 1L);
+  Curl().easySetopt(easy, CURLOPT_SSL_VERIFYHOST, anyName ? 0L : 2L);
+  Curl().easySetopt(easy, CURLOPT_PROXY_SSL_VERIFYPEER, anyCa ? 0L : 1L);
+  Curl().easySetopt(easy, CURLOPT_PROXY_SSL_VERIFYHOST, anyName ? 0L : 2L);
 
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, TimeoutForCurl(request.timeouts.connectMs));
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeaderLine);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &request);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBodyBytes);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request);
-  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &request);
-  curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, OnConnected);
-  curl_easy_setopt(easy, CURLOPT_PREREQDATA, &request);
+  Curl().easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, TimeoutForCurl(request.timeouts.connectMs));
+  DWORD transferLimit;
+  {
+    std::lock_guard<std::mutex> guard(process.registryLock);
+    transferLimit = process.transferLimitMs;
+  }
+  if (transferLimit != 0 && transferLimit != kNoLimit) {
+    request.deadline = Clock::now() + std::chrono::milliseconds(transferLimit);
+    Curl().easySetopt(easy, CURLOPT_TIMEOUT_MS, TimeoutForCurl(transferLimit));
+  }
+  Curl().easySetopt(easy, CURLOPT_HEADERFUNCTION, OnHeaderLine);
+  Curl().easySetopt(easy, CURLOPT_HEADERDATA, &request);
+  Curl().easySetopt(easy, CURLOPT_WRITEFUNCTION, OnBodyBytes);
+  Curl().easySetopt(easy, CURLOPT_WRITEDATA, &request);
+  Curl().easySetopt(easy, CURLOPT_NOPROGRESS, 0L);
+  Curl().easySetopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  Curl().easySetopt(easy, CURLOPT_XFERINFODATA, &request);
+  Curl().easySetopt(easy, CURLOPT_PREREQFUNCTION, OnConnected);
+  Curl().easySetopt(easy, CURLOPT_PREREQDATA, &request);
   SetVerbAndBody(easy, request.verb, body, bodyLength);
 
   request.lastActivity = Clock::now();
-  return curl_multi_add_handle(request.multi, easy) == CURLM_OK;
+  return Curl().multiAddHandle(process.transfers.multi, easy) == CURLM_OK;
 }
 
 bool PendingBytes(const RequestHandle& request) {
@@ -532,36 +594,51 @@ void Fail(RequestHandle& request) {
   request.failed = true;
 }
 
+// Notes the end of every transfer that has ended, this request's or another
+// one's on the same multi handle.
+void CollectEndedTransfers(CURLM* multi) {
+  int queued = 0;
+  while (CURLMsg* message = Curl().multiInfoRead(multi, &queued)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    void* owner = nullptr;
+    Curl().easyGetinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
+    if (owner == nullptr) continue;
+    auto& ended = *static_cast<RequestHandle*>(owner);
+    ended.done = true;
+    ended.failed = message->data.result != CURLE_OK;
+  }
+}
+
 // Runs the transfer until the wanted state is reached or the transfer ends.
+// The caller holds the transfer lock.
 void Drive(RequestHandle& request, bool untilHeaders) {
+  CURLM* multi = TheProcess().transfers.multi;
   auto reached = [&] { return untilHeaders ? request.headersFinal : PendingBytes(request); };
   while (!request.done && !reached()) {
     int running = 0;
-    if (curl_multi_perform(request.multi, &running) != CURLM_OK) {
+    if (Curl().multiPerform(multi, &running) != CURLM_OK) {
       Fail(request);
       break;
     }
-    int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(request.multi, &queued)) {
-      if (message->msg == CURLMSG_DONE) {
-        request.done = true;
-        request.failed = message->data.result != CURLE_OK;
-      }
-    }
+    CollectEndedTransfers(multi);
     if (request.done || reached()) break;
     DWORD limit = ReceiveTimeoutMs(request);
+    Clock::time_point now = Clock::now();
     if (request.connected && limit != kNoLimit &&
-        Clock::now() - request.lastActivity > std::chrono::milliseconds(limit)) {
+        now - request.lastActivity > std::chrono::milliseconds(limit)) {
       Fail(request);
       break;
     }
-    curl_multi_poll(request.multi, nullptr, 0, 100, nullptr);
+    if (now >= request.deadline) {
+      Fail(request);
+      break;
+    }
+    Curl().multiPoll(multi, nullptr, 0, 100, nullptr);
   }
-  // A transfer that ended is returned to the cache right away, so its
+  // A transfer that ended gives its handle back right away, so its
   // connection can serve the next request.
   if (request.done && request.easy != nullptr) {
-    curl_multi_remove_handle(request.multi, request.easy);
-    curl_easy_cleanup(request.easy);
+    ReturnEasyHandle(TheProcess().transfers, request.easy);
     request.easy = nullptr;
   }
 }
@@ -699,12 +776,12 @@ BOOL InternetSetOptionA(HINTERNET internet, DWORD option, LPVOID buffer, DWORD b
   BOOL ok = 0;
   Process& process = TheProcess();
   if (internet == nullptr) {
-    if (option == INTERNET_OPTION_END_BROWSER_SESSION) {
-      CURL* easy = curl_easy_init();
+    if (option == INTERNET_OPTION_END_BROWSER_SESSION && process.withCookies.share != nullptr) {
+      CURL* easy = Curl().easyInit();
       if (easy != nullptr) {
-        curl_easy_setopt(easy, CURLOPT_SHARE, process.withCookies.share);
-        curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
-        curl_easy_cleanup(easy);
+        Curl().easySetopt(easy, CURLOPT_SHARE, process.withCookies.share);
+        Curl().easySetopt(easy, CURLOPT_COOKIELIST, "ALL");
+        Curl().easyCleanup(easy);
         ok = 1;
       }
     } else if (haveValue) {
@@ -737,8 +814,9 @@ BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headersLength, LP
   call.bufferLength = optionalLength;
   BOOL ok = 0;
   if (auto* r = LookupKind<RequestHandle>(request, Kind::Request)) {
+    std::lock_guard<std::mutex> guard(TheProcess().transfers.lock);
     // A request sent again starts over.
-    r->EndTransfer();
+    r->EndTransferLocked();
     r->done = r->failed = r->connected = r->haveHeaders = r->headersFinal = false;
     r->pending.clear();
     r->pendingOffset = 0;
@@ -746,6 +824,7 @@ BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headersLength, LP
     r->rawHeaders.clear();
     r->status = 0;
     r->uploaded = 0;
+    r->deadline = Clock::time_point::max();
     r->sent = true;
     if (StartTransfer(*r, block, optional, optionalLength)) {
       Drive(*r, true);
@@ -766,6 +845,7 @@ BOOL InternetReadFile(HINTERNET file, LPVOID buffer, DWORD bytesToRead, LPDWORD 
   DWORD count = 0;
   auto* r = LookupKind<RequestHandle>(file, Kind::Request);
   if (r != nullptr && r->sent && bytesRead != nullptr && (buffer != nullptr || bytesToRead == 0)) {
+    std::lock_guard<std::mutex> guard(TheProcess().transfers.lock);
     if (!PendingBytes(*r) && !r->done) Drive(*r, false);
     size_t available = r->pending.size() - r->pendingOffset;
     count = static_cast<DWORD>(available < bytesToRead ? available : bytesToRead);
@@ -835,6 +915,12 @@ BOOL InternetCloseHandle(HINTERNET internet) {
   call.succeeded = ok;
   Report(call);
   return ok;
+}
+
+void SetWinInetTransferLimit(DWORD milliseconds) {
+  Process& process = TheProcess();
+  std::lock_guard<std::mutex> guard(process.registryLock);
+  process.transferLimitMs = milliseconds;
 }
 
 void SetWinInetCallHook(WinInetCallHook hook, void* context) {

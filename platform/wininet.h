@@ -108,6 +108,14 @@ BOOL HttpQueryInfoA(HINTERNET request, DWORD infoLevel, LPVOID buffer, LPDWORD b
                     LPDWORD index);
 BOOL InternetCloseHandle(HINTERNET internet);
 
+// ---- Beyond WinInet ----
+// No transfer runs longer than this many milliseconds from HttpSendRequestA
+// on: sending, waiting for the headers and the whole body count together,
+// so a server that answers a byte at a time cannot hold a call for long.
+// Past it the transfer fails as on a time-out. 0 or 0xFFFFFFFF: no limit.
+// The default is 30,000; it holds for requests sent after the call.
+void SetWinInetTransferLimit(DWORD milliseconds);
+
 // ---- Test hook ----
 // Every call above, with its arguments, as it reached this layer. Texts that
 // were passed as null are empty optionals.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what tovi-chat needs, builds it and runs every test: once in a
 # release build, once with AddressSanitizer and UBSan, then the fuzz targets
-# briefly under clang.
+# briefly under clang, then the Windows cross-builds (x86_64 with its tests
+# under wine, i686 compiled and linked only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -30,3 +31,20 @@ if command -v clang++ >/dev/null 2>&1; then
   cmake --build build-fuzz -j"$jobs" --target fuzz_targets
   ctest --test-dir build-fuzz -L fuzz --output-on-failure --timeout 300
 fi
+
+stage_start=$SECONDS
+echo "== Windows x86_64 cross-build and its tests under wine"
+cmake -S . -B build-win -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake
+cmake --build build-win -j"$jobs"
+# A fresh wine prefix inside the build tree for every run.
+rm -rf build-win/wine-prefix
+ctest --test-dir build-win --output-on-failure -j"$jobs" --timeout 300
+echo "   ($((SECONDS - stage_start)) s)"
+
+stage_start=$SECONDS
+echo "== Windows i686 cross-build (no 32-bit program runs here: compiled and linked only)"
+cmake -S . -B build-win32 -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-i686.cmake
+cmake --build build-win32 -j"$jobs"
+echo "   ($((SECONDS - stage_start)) s)"

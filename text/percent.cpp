@@ -45,22 +45,36 @@ Text PercentEncode(const Text& text, bool keepUnreserved, bool encodeUtf8) {
   return Text(std::move(out));
 }
 
-Text PercentDecode(const Text& text, bool decodeUtf8) {
-  const std::string& in = text.str();
-  std::string out;
-  out.reserve(in.size());
-  size_t n = in.size();
+namespace {
+
+// Decodes the escapes of `bytes` into its own storage: every output byte
+// takes at least one input byte, so writing never overtakes reading.
+void DecodeInPlace(std::string& bytes) {
+  size_t n = bytes.size();
+  size_t o = 0;
   for (size_t i = 0; i < n;) {
-    if (in[i] != '%') {
-      out.push_back(in[i++]);
+    if (bytes[i] != '%') {
+      bytes[o++] = bytes[i++];
       continue;
     }
-    int value = 16 * DigitValue(in, i + 1) + DigitValue(in, i + 2);
+    int value = 16 * DigitValue(bytes, i + 1) + DigitValue(bytes, i + 2);
     char byte = static_cast<char>(static_cast<uint32_t>(value) & 0xFF);
-    if (byte != 0) out.push_back(byte);  // a zero byte cannot be part of a Text
+    if (byte != 0) bytes[o++] = byte;  // a zero byte cannot be part of a Text
     i += 3;
   }
-  Text decoded(std::move(out));
+  bytes.resize(o);
+}
+
+}  // namespace
+
+Text PercentDecode(const Text& text, bool decodeUtf8) {
+  return PercentDecode(Text(text), decodeUtf8);
+}
+
+Text PercentDecode(Text&& text, bool decodeUtf8) {
+  std::string bytes = std::move(text).TakeBytes();
+  DecodeInPlace(bytes);
+  Text decoded(std::move(bytes));
   return decodeUtf8 ? Utf8ToGbk(decoded) : decoded;
 }
 

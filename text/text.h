@@ -31,6 +31,8 @@ class Text {
   bool empty() const { return bytes_.empty(); }
   // The zero-terminated bytes; "" for the empty Text (see TextData for null).
   const char* c_str() const { return bytes_.c_str(); }
+  // Hands the bytes over to a routine that rewrites them in place.
+  std::string TakeBytes() && { return std::move(bytes_); }
 
   bool operator==(const Text& other) const = default;
 
@@ -123,6 +125,9 @@ Bytes ConcatBytes(const Bytes& a, const Bytes& b, const More&... more) {
 }
 int CompareBytes(const Bytes& a, const Bytes& b);
 Text BytesToText(const Bytes& bytes);
+// The same, taking over the bytes instead of copying them: a reply body may
+// be tens of megabytes.
+Text BytesToText(Bytes&& bytes);
 Bytes TextToBytes(const Text& text);
 // The byte at a 1-based index within 1..length; 0 outside it.
 uint8_t ByteAt(const Bytes& bytes, int index);
@@ -152,6 +157,8 @@ Text WideToCodePage(const Bytes& wide, int codePage = 936);
 // ---- Percent coding and text extraction ----
 Text PercentEncode(const Text& text, bool keepUnreserved = false, bool encodeUtf8 = false);
 Text PercentDecode(const Text& text, bool decodeUtf8 = false);
+// The same, decoding in the text's own bytes instead of a copy.
+Text PercentDecode(Text&& text, bool decodeUtf8 = false);
 Text TextBetween(const Text& text, const Text& startMarker, const Text& endMarker, int start = 1,
                  bool ignoreCase = false);
 

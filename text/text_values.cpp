@@ -201,6 +201,10 @@ Text BytesToText(const Bytes& bytes) {
   return Text(std::string_view(bytes.str()));
 }
 
+Text BytesToText(Bytes&& bytes) {
+  return Text(std::move(bytes.str()));
+}
+
 Bytes TextToBytes(const Text& text) {
   return Bytes(text.str());
 }

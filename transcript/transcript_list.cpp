@@ -9,14 +9,10 @@
 
 namespace {
 
-constexpr uint32_t kFrameStyle = 0x50000000;    // visible, with the vertical scroll bar
-constexpr uint32_t kContentStyle = 0x10000000;  // visible
-constexpr uint32_t kDefaults = 0xFFFFFFFFu;     // the class's defaults
-constexpr int32_t kVerticalBar = 1;
-constexpr int32_t kScrollMaskAll = 0x17;
+constexpr uint32_t kFrameStyle = EXOS_VISIBLE | EXOS_VSCROLL;  // 0x50000000
+constexpr uint32_t kContentStyle = EXOS_VISIBLE;               // 0x10000000
+constexpr uint32_t kDefaults = 0xFFFFFFFFu;                    // the class's defaults
 constexpr int32_t kScrollPage = 300;
-constexpr uint32_t kKeepSize = 1;
-constexpr uint32_t kKeepPosition = 2;
 // "微软雅黑" in code page 936.
 constexpr const char* kFontFamily = "\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA";
 
@@ -190,11 +186,11 @@ void RelayoutTranscript(HEXHANDLE transcript) {
   int32_t width = metrics->width;
   int32_t contentHeight = metrics->contentHeight;
   int32_t viewHeight = metrics->viewHeight;
-  Ex_ObjSetPos(content, 0, 0, 0, width, contentHeight, kKeepPosition);
+  Ex_ObjSetPos(content, 0, 0, 0, width, contentHeight, EXSWP_NOMOVE);
   if (contentHeight > viewHeight) {
-    Ex_ObjSetPos(content, 0, 0, -(contentHeight - viewHeight), 0, 0, kKeepSize);
+    Ex_ObjSetPos(content, 0, 0, -(contentHeight - viewHeight), 0, 0, EXSWP_NOSIZE);
   } else {
-    Ex_ObjSetPos(content, 0, 0, 0, 0, 0, kKeepSize);
+    Ex_ObjSetPos(content, 0, 0, 0, 0, 0, EXSWP_NOSIZE);
   }
   UpdateTranscriptScrollBar(transcript, metrics);
 }
@@ -203,20 +199,21 @@ void UpdateTranscriptScrollBar(HEXHANDLE transcript, const TranscriptMetrics* me
   if (metrics == nullptr) return;
   if (metrics->contentHeight > metrics->viewHeight) {
     int32_t d = metrics->contentHeight - metrics->viewHeight;
-    Ex_ObjScrollSetInfo(transcript, kVerticalBar, kScrollMaskAll, 0, d, kScrollPage, d, 1);
-    Ex_ObjScrollShow(transcript, kVerticalBar, 1);
+    Ex_ObjScrollSetInfo(transcript, EXSB_VERT, EXSIF_ALL, 0, d, kScrollPage, d, 1);
+    Ex_ObjScrollShow(transcript, EXSB_VERT, 1);
   } else {
-    Ex_ObjScrollSetInfo(transcript, kVerticalBar, kScrollMaskAll, 0, 0, kScrollPage, 0, 1);
-    Ex_ObjScrollShow(transcript, kVerticalBar, 0);
+    Ex_ObjScrollSetInfo(transcript, EXSB_VERT, EXSIF_ALL, 0, 0, kScrollPage, 0, 1);
+    Ex_ObjScrollShow(transcript, EXSB_VERT, 0);
   }
 }
 
-intptr_t OnTranscriptFrameMessage(HEXHANDLE window, HEXHANDLE frame, int32_t message,
-                                  intptr_t wParam, intptr_t lParam, intptr_t* /*unused*/) {
+intptr_t EXDUI_CALL OnTranscriptFrameMessage(HEXHANDLE window, HEXHANDLE frame, int32_t message,
+                                             intptr_t wParam, intptr_t lParam,
+                                             intptr_t* /*unused*/) {
   if (message == EXM_VSCROLL) {
-    int32_t p = ApplyScrollCode(frame, kVerticalBar, wParam, 1, 10, 1);
+    int32_t p = ApplyScrollCode(frame, EXSB_VERT, wParam, 1, 10, 1);
     HEXHANDLE content = ContentOf(frame);
-    if (content != 0) Ex_ObjSetPos(content, 0, 0, -p, 0, 0, kKeepSize);
+    if (content != 0) Ex_ObjSetPos(content, 0, 0, -p, 0, 0, EXSWP_NOSIZE);
   } else if (message == EXM_SIZE) {
     // The size message sent while the frame is being created finds no content yet.
     if (ContentOf(frame) != 0) RelayoutTranscript(frame);

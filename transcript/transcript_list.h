@@ -27,8 +27,8 @@ void RelayoutTranscript(HEXHANDLE transcript);
 void UpdateTranscriptScrollBar(HEXHANDLE transcript, const TranscriptMetrics* metrics);
 // The frame's message handler: scrolls on 0x115, relays out on a size change,
 // and returns Ex_ObjDefProc's result for every message.
-intptr_t OnTranscriptFrameMessage(HEXHANDLE window, HEXHANDLE frame, int32_t message,
-                                  intptr_t wParam, intptr_t lParam, intptr_t* unused);
+intptr_t EXDUI_CALL OnTranscriptFrameMessage(HEXHANDLE window, HEXHANDLE frame, int32_t message,
+                                             intptr_t wParam, intptr_t lParam, intptr_t* unused);
 // Applies a scroll code to the object's bar and returns the new position
 // (0 when the object has no such bar).
 int32_t ApplyScrollCode(HEXHANDLE object, int32_t bar, intptr_t wParam, int32_t lineMultiplier,

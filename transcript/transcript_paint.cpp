@@ -117,8 +117,8 @@ void PaintEntry(ExPaintStruct* paint, const EntrySlot* slot, const TranscriptFon
   paint->rcPaint.top = nextY;
 }
 
-intptr_t PaintTranscript(HEXHANDLE window, HEXHANDLE object, int32_t message, intptr_t wParam,
-                         intptr_t lParam, intptr_t* /*unused*/) {
+intptr_t EXDUI_CALL PaintTranscript(HEXHANDLE window, HEXHANDLE object, int32_t message,
+                                    intptr_t wParam, intptr_t lParam, intptr_t* /*unused*/) {
   ExPaintStruct paint{};
   if (message == EXM_PAINT && Ex_ObjBeginPaint(object, &paint) != 0) {
     auto* state = reinterpret_cast<TranscriptState*>(Ex_ObjGetLong(object, EXOL_USERDATA));

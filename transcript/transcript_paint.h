@@ -10,8 +10,8 @@
 // The content object's message handler. On the paint message it lays out
 // and draws every visible entry and rewrites the metrics; every message then
 // goes to Ex_ObjDefProc, whose result it returns.
-intptr_t PaintTranscript(HEXHANDLE window, HEXHANDLE object, int32_t message, intptr_t wParam,
-                         intptr_t lParam, intptr_t* unused);
+intptr_t EXDUI_CALL PaintTranscript(HEXHANDLE window, HEXHANDLE object, int32_t message,
+                                    intptr_t wParam, intptr_t lParam, intptr_t* unused);
 
 // Draws one entry at the running y (the paint rectangle's top) within the
 // drawing width (its right) and advances the running y past it.

@@ -6,16 +6,20 @@
 
 namespace {
 
-int DispatchLibraryMessages() { return Ex_WndDispatchPending(); }
+int DispatchLibraryMessages() {
+  return Ex_WndDispatchPending();
+}
 
 }  // namespace
 
-#define EXDUI_BIND(ret, name, params, args)                                                   \
-  ret name params {                                                                           \
+#define EXDUI_BIND(ret, name, params, args)                                                    \
+  ret name params {                                                                            \
     static const auto bound = reinterpret_cast<ret(EXDUI_CALL*) params>(BindOperation(#name)); \
-    return bound args;                                                                        \
+    return bound args;                                                                         \
   }
 EXDUI_OPERATIONS(EXDUI_BIND)
 #undef EXDUI_BIND
 
-void ConnectDirectUiMessagePump() { SetMessageDispatcher(&DispatchLibraryMessages); }
+void ConnectDirectUiMessagePump() {
+  SetMessageDispatcher(&DispatchLibraryMessages);
+}

@@ -1,14 +1,21 @@
 // HttpRequest: completes the caller's headers, opens the three WinInet
 // handles, sends, reads the body in 1024-byte pieces, queries the raw
 // headers, closes every handle, then collects (and may merge) the cookies.
+// The reading stops at the request's deadline or at the body cap; either
+// makes the request a failed one, with an empty body.
 #include "web/http_request.h"
+
+#include <chrono>
 
 #include "platform/wininet.h"
 #include "web/cookies.h"
 #include "web/headers.h"
+#include "web/request_limits.h"
 #include "web/url_parts.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 constexpr const char* kVerbs[] = {"GET",     "POST",   "HEAD",  "PUT",
                                   "OPTIONS", "DELETE", "TRACE", "CONNECT"};
@@ -61,9 +68,37 @@ Text CollectCookies(const Text& rawHeaders) {
   return TextLeft(joined, TextLength(joined) - 2);
 }
 
+bool PastDeadline(Clock::time_point start, const HttpRequestLimits& limits) {
+  return Clock::now() - start >= std::chrono::milliseconds(limits.wholeRequestMs);
+}
+
+// Reads the body to its end in 1024-byte pieces. Gives up, with false, once
+// the request has run past its deadline or the body would grow past the cap:
+// each read is bounded by the layer's own time-outs, so checking between
+// reads bounds the whole even where the layer has no deadline of its own.
+bool ReadBody(HINTERNET request, Bytes& body, Clock::time_point start,
+              const HttpRequestLimits& limits) {
+  std::string& collected = body.str();
+  char piece[kReadPiece] = {};
+  DWORD count = 0;
+  do {
+    if (PastDeadline(start, limits)) return false;
+    count = 0;
+    InternetReadFile(request, piece, kReadPiece, &count);
+    if (count > kReadPiece) count = kReadPiece;  // never trust more than the piece holds
+    if (static_cast<int64_t>(collected.size()) + count > limits.bodyCapBytes) return false;
+    collected.append(piece, count);
+  } while (count > 0);
+  // A layer that ended the transfer at its own deadline reports the end of
+  // the body; the request still took too long.
+  return !PastDeadline(start, limits);
+}
+
 }  // namespace
 
 Bytes HttpRequest(const Text& url, const HttpRequestOptions& options) {
+  const Clock::time_point start = Clock::now();
+  const HttpRequestLimits limits = CurrentHttpRequestLimits();
   Text scratchCookies, scratchReceived, scratchHeaders;
   Bytes scratchBody;
   Text& receivedCookies = options.receivedCookies ? *options.receivedCookies : scratchReceived;
@@ -106,6 +141,9 @@ Bytes HttpRequest(const Text& url, const HttpRequestOptions& options) {
   DWORD securityFlags = kAllCertificateErrorsIgnored;
   InternetSetOptionA(request, INTERNET_OPTION_SECURITY_FLAGS, &securityFlags,
                      sizeof(securityFlags));
+  DWORD connectTimeout = static_cast<DWORD>(limits.connectMs);
+  InternetSetOptionA(request, INTERNET_OPTION_CONNECT_TIMEOUT, &connectTimeout,
+                     sizeof(connectTimeout));
 
   if (options.completeHeaders) headers = CompletedHeaders(headers, url, method);
   if (!cookies.empty()) {
@@ -123,14 +161,11 @@ Bytes HttpRequest(const Text& url, const HttpRequestOptions& options) {
   }
 
   Bytes body;
-  char piece[kReadPiece] = {};
-  DWORD count = 0;
-  do {
-    count = 0;
-    InternetReadFile(request, piece, kReadPiece, &count);
-    if (count > kReadPiece) count = kReadPiece;  // never trust more than the piece holds
-    body.str().append(piece, count);
-  } while (count > 0);
+  if (!ReadBody(request, body, start, limits)) {
+    // What was read is let go at once: past the cap it is the largest thing
+    // the process holds.
+    body = Bytes();
+  }
 
   std::string rawHeaders(kRawHeaderSpace, ' ');
   DWORD length = kRawHeaderSpace;

@@ -96,13 +96,14 @@ struct StartResult {
   long rssKiB = 0;
 };
 
-// Starts the client in `folder`, waits for its first frame, then stops it.
-StartResult StartOnce(const std::string& folder) {
+// Starts the program (the client, by default) in `folder`, waits for its
+// first frame, then stops it.
+StartResult StartOnce(const std::string& folder, const std::string& program = "tovi-chat") {
   StartResult result;
   int fds[2];
   if (pipe(fds) != 0) return result;
   const std::string shim = BuildDirectory() + "/libbench_first_frame_shim.so";
-  const std::string client = folder + "/tovi-chat";
+  const std::string client = folder + "/" + program;
   const long long started = NowNs();
   pid_t pid = fork();
   if (pid == 0) {
@@ -139,7 +140,8 @@ StartResult StartOnce(const std::string& folder) {
   return result;
 }
 
-void RunStarts(benchmark::State& state, bool firstStart) {
+void RunStarts(benchmark::State& state, bool firstStart,
+               const std::string& program = "tovi-chat") {
   if (TheDisplay() == nullptr) {
     state.SkipWithError("Xvfb is not available");
     return;
@@ -149,7 +151,7 @@ void RunStarts(benchmark::State& state, bool firstStart) {
   fs::create_directories(base);
   const fs::path folder = base / "app";
   fs::create_directories(folder);
-  fs::copy_file(BuildDirectory() + "/tovi-chat", folder / "tovi-chat",
+  fs::copy_file(BuildDirectory() + "/" + program, folder / program,
                 fs::copy_options::overwrite_existing);
   long rss = 0;
   for (auto _ : state) {
@@ -157,7 +159,7 @@ void RunStarts(benchmark::State& state, bool firstStart) {
       fs::remove(folder / "libexdui.dll");
       fs::remove(folder / "Default.ext");
     }
-    StartResult r = StartOnce(folder.string());
+    StartResult r = StartOnce(folder.string(), program);
     if (r.seconds < 0) {
       state.SkipWithError("the client showed no frame");
       break;
@@ -177,6 +179,18 @@ void BM_StartToFirstFrame_FilesPresent(benchmark::State& state) {
   RunStarts(state, false);
 }
 
+// The same measure for a minimal SDL2 + Pango program that draws one line of
+// text: what any client on this stack pays. Run with
+// --benchmark_repetitions and --benchmark_enable_random_interleaving so that
+// the programs take turns under the same load.
+void BM_StartToFirstFrame_MinimalSdlPango(benchmark::State& state) {
+  RunStarts(state, false, "bench_minimal_first_frame");
+}
+
+BENCHMARK(BM_StartToFirstFrame_MinimalSdlPango)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK(BM_StartToFirstFrame_FirstStart)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

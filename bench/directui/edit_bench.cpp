@@ -50,7 +50,8 @@ BENCHMARK(BM_EditKeystroke)
     ->Arg(kEditMaxLength)
     ->Unit(benchmark::kMicrosecond);
 
-intptr_t OnInput(HEXHANDLE, HEXHANDLE hObj, int32_t msg, intptr_t wParam, intptr_t, intptr_t*) {
+intptr_t EXDUI_CALL OnInput(HEXHANDLE, HEXHANDLE hObj, int32_t msg, intptr_t wParam, intptr_t,
+                            intptr_t*) {
   if (msg == EXM_ERASEBKGND) {
     RECT rc{};
     Ex_ObjGetClientRect(hObj, &rc);

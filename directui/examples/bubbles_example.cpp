@@ -51,8 +51,8 @@ int PaintBubbles(HEXHANDLE canvas, float width) {
   return static_cast<int>(y);
 }
 
-intptr_t OnContent(HEXHANDLE hWnd, HEXHANDLE obj, int32_t msg, intptr_t wParam, intptr_t lParam,
-                   intptr_t*) {
+intptr_t EXDUI_CALL OnContent(HEXHANDLE hWnd, HEXHANDLE obj, int32_t msg, intptr_t wParam,
+                              intptr_t lParam, intptr_t*) {
   if (msg == EXM_PAINT) {
     ExPaintStruct ps{};
     if (Ex_ObjBeginPaint(obj, &ps)) {
@@ -74,8 +74,8 @@ void Relayout() {
   Ex_ObjScrollShow(gExample.frame, 1, overflow > 0 ? 1 : 0);
 }
 
-intptr_t OnFrame(HEXHANDLE hWnd, HEXHANDLE obj, int32_t msg, intptr_t wParam, intptr_t lParam,
-                 intptr_t*) {
+intptr_t EXDUI_CALL OnFrame(HEXHANDLE hWnd, HEXHANDLE obj, int32_t msg, intptr_t wParam,
+                            intptr_t lParam, intptr_t*) {
   if (msg == EXM_VSCROLL) {
     int32_t min = 0, max = 0, pos = 0;
     Ex_ObjScrollGetInfo(obj, 1, &min, &max, &pos, nullptr);
@@ -91,7 +91,8 @@ intptr_t OnFrame(HEXHANDLE hWnd, HEXHANDLE obj, int32_t msg, intptr_t wParam, in
   return Ex_ObjDefProc(hWnd, obj, msg, wParam, lParam);
 }
 
-intptr_t OnEdit(HEXHANDLE, HEXHANDLE obj, int32_t msg, intptr_t wParam, intptr_t, intptr_t*) {
+intptr_t EXDUI_CALL OnEdit(HEXHANDLE, HEXHANDLE obj, int32_t msg, intptr_t wParam, intptr_t,
+                           intptr_t*) {
   if (msg == EXM_ERASEBKGND) {
     RECT rc{};
     Ex_ObjGetClientRect(obj, &rc);
@@ -113,7 +114,7 @@ intptr_t OnEdit(HEXHANDLE, HEXHANDLE obj, int32_t msg, intptr_t wParam, intptr_t
   return 0;
 }
 
-intptr_t OnWindow(HEXHANDLE, HEXHANDLE, int32_t, intptr_t, intptr_t, intptr_t*) {
+intptr_t EXDUI_CALL OnWindow(HEXHANDLE, HEXHANDLE, int32_t, intptr_t, intptr_t, intptr_t*) {
   return 0;
 }
 

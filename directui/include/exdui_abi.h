@@ -43,8 +43,8 @@ typedef int32_t HEXHANDLE;  // any handle of the library's table
 // A message handler, for windows and objects alike:
 // (window, DirectUI handle or object, message, wParam, lParam, result slot).
 // The result slot may be written by the handler; no caller reads it back.
-typedef intptr_t(EXDUI_CALL* ExMsgProc)(HEXHANDLE hWnd, HEXHANDLE hObj, int32_t uMsg, intptr_t wParam,
-                              intptr_t lParam, intptr_t* lpResult);
+typedef intptr_t(EXDUI_CALL* ExMsgProc)(HEXHANDLE hWnd, HEXHANDLE hObj, int32_t uMsg,
+                                        intptr_t wParam, intptr_t lParam, intptr_t* lpResult);
 
 // The paint record: eighteen 32-bit words.
 struct ExPaintStruct {
@@ -130,6 +130,24 @@ enum {
 
 // Object values for Ex_ObjGetLong / Ex_ObjSetLong.
 enum { EXOL_USERDATA = -7 };
+// Scroll bars (Ex_ObjScroll*): the vertical one, and the parts of
+// Ex_ObjScrollSetInfo's mask.
+enum { EXSB_VERT = 1 };
+enum {
+  EXSIF_RANGE = 0x1,
+  EXSIF_PAGE = 0x2,
+  EXSIF_POS = 0x4,
+  EXSIF_TRACKPOS = 0x10,
+  EXSIF_ALL = EXSIF_RANGE | EXSIF_PAGE | EXSIF_POS | EXSIF_TRACKPOS,  // 0x17
+};
+// Ex_ObjSetPos flags, as in SetWindowPos.
+enum : uint32_t {
+  EXSWP_NOSIZE = 0x1,    // keeps the size
+  EXSWP_NOMOVE = 0x2,    // keeps the position
+  EXSWP_NOZORDER = 0x4,  // keeps the place among the siblings
+};
+// Ex_DUIShowWindow's show command.
+enum { EXSW_SHOW = 5 };
 // Window values for Ex_DUISetLong.
 enum { EXWL_BACKGROUNDCOLOR = -31 };
 

@@ -1,5 +1,7 @@
-// How the library exports its operations: extern "C" with default visibility
-// (everything else in the library is hidden).
+// How the library exports its operations: extern "C", in the calling
+// convention of the interface header, exported from the DLL on Windows and
+// with default visibility elsewhere (everything else in the library is
+// hidden). The definitions take the convention from these declarations.
 #pragma once
 
 #include "directui/include/exdui_abi.h"
@@ -11,6 +13,6 @@
 #define EXDUI_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
-#define EXDUI_DECLARE_EXPORT(ret, name, params, args) EXDUI_EXPORT ret name params;
+#define EXDUI_DECLARE_EXPORT(ret, name, params, args) EXDUI_EXPORT ret EXDUI_CALL name params;
 EXDUI_OPERATIONS(EXDUI_DECLARE_EXPORT)
 #undef EXDUI_DECLARE_EXPORT

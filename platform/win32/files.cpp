@@ -45,13 +45,13 @@ std::string LastFileErrorText() {
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), reinterpret_cast<char*>(&words),
       0, nullptr);
-  std::string text = length > 0 && words != nullptr ? std::string(words, length)
-                                                    : "error " + std::to_string(code);
+  std::string text =
+      length > 0 && words != nullptr ? std::string(words, length) : "error " + std::to_string(code);
   if (words != nullptr) LocalFree(words);
   // The system's words end in a full stop and a line break; the reports
   // that quote them add their own.
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
-                           text.back() == '.')) {
+  while (!text.empty() &&
+         (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
     text.pop_back();
   }
   return text;

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "tests/app/run_program.h"
+#include "tests/support/test_files.h"
 #include "platform/memory.h"
 #include "tests/support/transcript_records.h"
 #include "transcript/pointer_array.h"

@@ -74,9 +74,15 @@ TEST_F(ConversationTurnTest, SendsAGetWithTheBrowserHeadersAndTheUrlAsReferer) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].method, "GET");
   EXPECT_EQ(requests[0].Header("User-Agent"), "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)");
+#ifdef _WIN32
+  // The Windows test server hands the header over as it was sent.
+  EXPECT_EQ(requests[0].Header("Referer"),
+            "https://" + gTestChatbotHost.str() + kPathBase + "%68%69");
+#else
   // The server library percent-decodes header values before handing them
   // over, so the Referer arrives here as the URL with its escapes undone.
   EXPECT_EQ(requests[0].Header("Referer"), "https://" + gTestChatbotHost.str() + kPathBase + "hi");
+#endif
   EXPECT_EQ(requests[0].Header("Accept"), "*/*");
   EXPECT_EQ(requests[0].Header("Accept-Language"), "zh-cn");
   EXPECT_EQ(RequestUrlBase().str(), "https://" + gTestChatbotHost.str() + kPathBase);
@@ -130,7 +136,9 @@ struct AnswerCase {
   const char* shown;  // the bot's bubble; empty for none
 };
 
-void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.sentence; }
+void PrintTo(const AnswerCase& c, std::ostream* out) {
+  *out << c.sentence;
+}
 
 class AnswerTest : public ConversationTurnTest, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -156,9 +164,17 @@ INSTANTIATE_TEST_SUITE_P(Replies, AnswerTest,
 
 TEST_F(ConversationTurnTest, ACharacterCodePage936LacksBecomesAQuestionMark) {
   TypeAndEnter("a\xF0\x9F\x98\x80");  // "a" and an emoji
-  EXPECT_EQ(Targets(), std::vector<std::string>({kPathBase + "%61%3F"}));
+#ifdef _WIN32
+  // Windows writes one "?" for each of the emoji's two UTF-16 units.
+  const std::string shown = "a?\x3F";
+#else
+  const std::string shown = "a?";
+#endif
+  std::string escaped = "%61";
+  for (size_t i = 1; i < shown.size(); ++i) escaped += "%3F";
+  EXPECT_EQ(Targets(), std::vector<std::string>({kPathBase + escaped}));
   ASSERT_FALSE(Entries().empty());
-  EXPECT_EQ(Entries()[0], (ShownEntry{KindOwn, "a?"}));
+  EXPECT_EQ(Entries()[0], (ShownEntry{KindOwn, shown}));
 }
 
 TEST_F(ConversationTurnTest, TheInputBoxKeepsItsText) {

@@ -4,8 +4,12 @@
 Copies the client alone into a fresh folder, starts it from "/", types a
 sentence with xdotool and checks the window by screenshot pixels: size,
 caption colour, input box, the user's and the bot's bubbles, and the layout
-after a resize to 800 x 600. Exit 0 passed, 1 failed, 77 skipped (a tool is
-missing, or the built-in chatbot host is not a local port).
+after a resize to 800 x 600. Then a hostile server takes the bot's place:
+it stays silent, trickles, sends without end, resets, or sends a body as
+large as the client takes; each time the freeze is measured from Enter to
+the user's bubble, held to its bound, and the next sentence must be
+answered. Exit 0 passed, 1 failed, 77 skipped (a tool is missing, or the
+built-in chatbot host is not a local port).
 
 A client whose name ends in .exe is the Windows build: it runs under wine in
 a prefix of its own inside the run's folder, and is ended with its own close
@@ -18,9 +22,11 @@ import os
 import shutil
 import signal
 import socket
+import ssl
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 SKIP = 77
@@ -28,6 +34,13 @@ OWN_BUBBLE = (0x1A, 0x49, 0x7D)
 OTHER_BUBBLE = (0xE5, 0xE5, 0xE5)
 CAPTION = (0x00, 0x88, 0xFF)
 WHITE = (0xFF, 0xFF, 0xFF)
+
+# The client's bounds: the whole request, the connect time-out (TLS
+# handshake included) and the body cap. Slack covers screenshots and load.
+WHOLE_REQUEST_S = 30
+CONNECT_S = 10
+BODY_CAP = 64 << 20
+SLACK_S = 6
 
 
 class Image:
@@ -96,7 +109,7 @@ class Run:
 
     def start_bot(self, port):
         env = dict(os.environ, XDG_CACHE_HOME=os.path.join(self.dir, "cache"))
-        bot = subprocess.Popen([self.args.bot, "--port", str(port)], env=env,
+        self.bot = bot = subprocess.Popen([self.args.bot, "--port", str(port)], env=env,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.procs.append(bot)
         line = bot.stdout.readline()
@@ -179,6 +192,184 @@ class Run:
                     p.wait()
 
 
+class HostileServer:
+    """A TLS server on the bot's port whose behaviour the test switches.
+
+    "answer" replies {"text": "ok"} and closes; "silent" accepts and never
+    speaks (no handshake); "trickle" sends the headers and then one body
+    byte every 2 s; "endless" sends body bytes as fast as it can for ever;
+    "reset" takes the client's hello and resets the connection; "at-cap"
+    sends a body of exactly the cap that carries the answer "big".
+    """
+
+    def __init__(self, port, folder):
+        cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                        "ec_paramgen_curve:P-256", "-nodes", "-subj", "/CN=127.0.0.1", "-days", "1",
+                        "-keyout", key, "-out", cert], check=True, capture_output=True)
+        self.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        self.context.load_cert_chain(cert, key)
+        self.mode = "answer"
+        self.stopping = threading.Event()
+        self.listener = socket.socket()
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        for attempt in range(50):  # the bot's port may take a moment to come free
+            try:
+                self.listener.bind(("127.0.0.1", port))
+                break
+            except OSError:
+                if attempt == 49:
+                    raise RuntimeError(subprocess.run(["ss", "-tanp"], capture_output=True,
+                                                      text=True).stdout)
+                time.sleep(0.2)
+        self.listener.listen(16)
+        self.listener.settimeout(0.2)
+        threading.Thread(target=self.accept_loop, daemon=True).start()
+
+    def accept_loop(self):
+        while not self.stopping.is_set():
+            try:
+                conn, _ = self.listener.accept()
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+            threading.Thread(target=self.serve, args=(conn, self.mode), daemon=True).start()
+
+    def serve(self, conn, mode):
+        try:
+            if mode == "silent":
+                self.stopping.wait(3 * WHOLE_REQUEST_S)
+                return
+            if mode == "reset":
+                conn.recv(4096)
+                conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, b"\x01\0\0\0\0\0\0\0")
+                return
+            conn = self.context.wrap_socket(conn, server_side=True)
+            head = b""
+            while b"\r\n\r\n" not in head:
+                piece = conn.recv(4096)
+                if not piece:
+                    return
+                head += piece
+            if mode == "answer":
+                body = b'{"text": "ok"}'
+                conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                             b"Content-Length: %d\r\nConnection: close\r\n\r\n" % len(body) + body)
+            elif mode == "at-cap":
+                answer = b'{"text": "big"}'
+                conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\nConnection: close\r\n\r\n"
+                             % BODY_CAP + answer)
+                block = b" " * (1 << 20)
+                left = BODY_CAP - len(answer)
+                while left > 0:
+                    conn.sendall(block[:min(left, len(block))])
+                    left -= len(block)
+            elif mode == "trickle":
+                conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n")
+                while not self.stopping.wait(2):
+                    conn.sendall(b"t")
+            elif mode == "endless":
+                conn.sendall(b"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n")
+                block = b"e" * (1 << 16)
+                while not self.stopping.is_set():
+                    conn.sendall(block)
+        except OSError:
+            pass  # the client gave up, as it should
+        finally:
+            conn.close()
+
+    def stop(self):
+        self.stopping.set()
+        self.listener.close()
+
+
+def memory_kb(pid, field):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    return 0
+
+
+def hostile_scenario(run, port):
+    """Each fault, then a sentence that must be answered."""
+    wid = run.wait_window()
+    x, y, w, h = run.geometry(wid)
+    own = lambda i: i.count(OWN_BUBBLE, x + w // 2, y + 42, x + w - 10, y + h - 70)
+    other = lambda i: i.count(OTHER_BUBBLE, x + 60, y + 42, x + w // 2, y + h - 70)
+    sanitized = b"AddressSanitizer" in open(run.app, "rb").read()
+
+    def enter(text):
+        run.x("windowfocus", "--sync", wid)
+        run.x("key", "ctrl+a")
+        run.x("key", "BackSpace")
+        run.x("type", "--delay", "30", text)
+        run.x("key", "Return")
+
+    # The bot goes away: the kept connection is dead and a new one is
+    # refused. 清屏 then empties the transcript with no answer; it also makes
+    # the client let go of its connection, so the port comes free.
+    run.bot.terminate()
+    run.bot.wait(5)
+    enter("清屏")
+    start = time.time()
+    img = run.wait_for("refused", lambda i: own(i) == 0 and other(i) == 0)
+    run.check("refused connection: transcript emptied, no answer, after %.1f s"
+              % (time.time() - start), own(img) == 0 and other(img) == 0)
+    server = HostileServer(port, run.dir)
+    try:
+        # A transcript holding only the answer "ok": 清屏 while the server answers.
+        server.mode = "answer"
+        enter("清屏")
+        img = run.wait_for("hostile-start", lambda i: own(i) == 0 and other(i) > 300, timeout=15)
+        if not run.check("the stand-in server answers", own(img) == 0 and other(img) > 300):
+            return
+        cases = [
+            # name, mode, the freeze may not end before, its bound, answered
+            ("silent server", "silent", CONNECT_S - 1, CONNECT_S, False),
+            ("trickling server", "trickle", WHOLE_REQUEST_S - 1, WHOLE_REQUEST_S, False),
+            ("endless body", "endless", 0, WHOLE_REQUEST_S, False),
+            ("reset", "reset", 0, 2, False),
+            ("body at the cap", "at-cap", 0, WHOLE_REQUEST_S, True),
+        ]
+        for name, mode, at_least, bound, answered in cases:
+            server.mode = "answer"
+            enter("清屏")
+            img = run.wait_for("before-" + mode, lambda i: own(i) == 0 and other(i) > 300)
+            before = other(img)
+            with open("/proc/%d/clear_refs" % run.client.pid, "w") as f:
+                f.write("5")  # the peak below is this case's own
+            rss_before = memory_kb(run.client.pid, "VmRSS")
+            server.mode = mode
+            enter("hi")
+            start = time.time()
+            img = run.wait_for("freeze-" + mode, lambda i: own(i) > 300, timeout=bound + SLACK_S)
+            freeze = time.time() - start
+            peak = memory_kb(run.client.pid, "VmHWM") - rss_before
+            run.check("%s: freeze %.1f s, at least %d s, bound %d s (+%d s to see it)"
+                      % (name, freeze, at_least, bound, SLACK_S),
+                      own(img) > 300 and at_least <= freeze <= bound + SLACK_S)
+            grew = other(img) > before + 300
+            run.check("%s: %s" % (name, "answered" if answered else "no answer bubble"),
+                      grew == answered, "%d -> %d grey pixels" % (before, other(img)))
+            if not sanitized:
+                run.check("%s: peak memory %.0f MB over the %.0f MB before, under 3x the cap" %
+                          (name, peak / 1024, rss_before / 1024), peak * 1024 < 3 * BODY_CAP)
+            else:
+                print("info  %s: peak memory %.0f MB (sanitizer build, not held to the bound)"
+                      % (name, peak / 1024))
+            server.mode = "answer"
+            run.x("key", "Return")
+            start = time.time()
+            img = run.wait_for("next-" + mode, lambda i: other(i) > before + 300, timeout=10)
+            run.check("%s: the next sentence is answered within %.1f s" % (name, time.time() - start),
+                      other(img) > before + 300)
+        run.check("client still running after the hostile servers", run.client.poll() is None)
+    finally:
+        server.stop()
+
+
 def port_free(port):
     with socket.socket() as s:
         try:
@@ -249,6 +440,8 @@ def scenario(run, port):
     img = run.wait_for("after-clear", cleared)
     run.check("清屏 empties the transcript, the answer the only bubble", cleared(img))
     run.check("client still running", run.client.poll() is None)
+
+    hostile_scenario(run, port)
 
     # A normal end: SIGTERM closes the window as the close button does. The
     # client exits with 0; in the sanitizer build that also means no leak.

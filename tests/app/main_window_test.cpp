@@ -4,7 +4,7 @@
 
 #include "app/main_window.h"
 #include "tests/app/app_fixture.h"
-#include "tests/app/run_program.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

@@ -2,13 +2,19 @@
 // stop with a clear report when it reaches one that is missing.
 #include <cstdint>
 
-#define PARTIAL_EXPORT extern "C" __attribute__((visibility("default")))
+#include "directui/include/exdui_abi.h"
 
-PARTIAL_EXPORT int32_t Ex_Init(intptr_t, uint32_t, intptr_t, const char16_t*, const void*, intptr_t,
-                               const void*, intptr_t) {
+#ifdef _WIN32
+#define PARTIAL_EXPORT extern "C" __declspec(dllexport)
+#else
+#define PARTIAL_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+PARTIAL_EXPORT int32_t EXDUI_CALL Ex_Init(intptr_t, uint32_t, intptr_t, const char16_t*,
+                                          const void*, intptr_t, const void*, intptr_t) {
   return 1;
 }
 
-PARTIAL_EXPORT int32_t Ex_UnInit() {
+PARTIAL_EXPORT int32_t EXDUI_CALL Ex_UnInit() {
   return 1;
 }

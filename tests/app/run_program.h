@@ -19,4 +19,3 @@ struct ProgramRun {
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::string& workingDirectory,
                       const std::vector<std::string>& environment = {}, int timeoutSeconds = 20);
-

@@ -16,10 +16,9 @@ if(WIN32)
   tovi_display_gtest(directui_drawing_test)
   return()
 endif()
-pkg_check_modules(DRAWING_SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
 target_sources(directui_drawing_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/drawing_jpeg_sdl.cpp
                                              ${CMAKE_CURRENT_LIST_DIR}/drawing_sdl_test.cpp)
-target_link_libraries(directui_drawing_test PRIVATE PkgConfig::DRAWING_SDL2_IMAGE)
+target_link_libraries(directui_drawing_test PRIVATE PkgConfig::SDL2_IMAGE)
 tovi_gtest(directui_drawing_test)
 
 # The picture decoder's fuzz target: its corpus replayed by a plain runner in

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <concepts>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -81,7 +82,9 @@ std::u16string FromPointer(const char16_t* text) {
 std::string Fmt(int32_t v) {
   return std::to_string(v);
 }
-std::string Fmt(intptr_t v) {
+// Pointer-sized values; on a 32-bit build they are int32_t and use the above.
+template <typename T>
+requires(std::same_as<T, intptr_t> && !std::same_as<intptr_t, int32_t>) std::string Fmt(T v) {
   return std::to_string(v);
 }
 std::string Fmt(uint32_t v) {

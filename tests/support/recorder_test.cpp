@@ -11,7 +11,8 @@ namespace rec = exdui_recorder;
 
 intptr_t gLastLParam = 0;
 int gMessages = 0;
-intptr_t Handler(HEXHANDLE, HEXHANDLE, int32_t message, intptr_t, intptr_t lParam, intptr_t*) {
+intptr_t EXDUI_CALL Handler(HEXHANDLE, HEXHANDLE, int32_t message, intptr_t, intptr_t lParam,
+                            intptr_t*) {
   ++gMessages;
   if (message == EXM_SIZE) gLastLParam = lParam;
   return 42;

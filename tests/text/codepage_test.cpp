@@ -88,7 +88,7 @@ TEST(MultiByteToWideChar, ExactUnits) {
        "\xE4\xBD"
        "a",
        u"\uFFFD"
-       "a"},                                             // truncated: one maximal subpart
+       "a"},                                                   // truncated: one maximal subpart
       {CP_UTF8, "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", true},  // a surrogate encoded
       {CP_UTF8, "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD", true},
       {CP_UTF8, "\xF0\x9F\x98", u"\uFFFD"},
@@ -115,10 +115,10 @@ TEST(WideCharToMultiByte, ExactBytes) {
   const WideToNarrowRow rows[] = {
       {CP_GBK, u"A\u4F60", "A\xC4\xE3"},
       {CP_GBK, u"\u20AC", "\x80"},
-      {CP_GBK, u"\uFFFD", "?"},        // not in code page 936
+      {CP_GBK, u"\uFFFD", "?"},              // not in code page 936
       {CP_GBK, u"\U0001F600x", "?x", true},  // one "?" for the pair
-      {CP_GBK, u"\xD800z", "?z"},      // lone surrogate
-      {CP_GBK, u"\u0E01", "?"},        // Thai: not in code page 936
+      {CP_GBK, u"\xD800z", "?z"},            // lone surrogate
+      {CP_GBK, u"\u0E01", "?"},              // Thai: not in code page 936
       {CP_UTF8, u"\u4F60", "\xE4\xBD\xA0"},
       {CP_UTF8, u"\U0001F600", "\xF0\x9F\x98\x80"},
       {CP_UTF8, u"\xDC00", "\xEF\xBF\xBD"},  // lone surrogate becomes U+FFFD

@@ -12,7 +12,9 @@
 
 namespace {
 
-std::string LibraryPath() { return NativeProgramDirectory() + "/" + kDirectUiLibraryFileName; }
+std::string LibraryPath() {
+  return NativeProgramDirectory() + "/" + kDirectUiLibraryFileName;
+}
 
 void* LoadedLibrary() {
   static void* library = [] {

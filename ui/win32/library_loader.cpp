@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/files.h"
+
 namespace {
 
 std::string Utf8(const std::wstring& wide) {
@@ -21,29 +23,18 @@ std::string Utf8(const std::wstring& wide) {
 }
 
 std::wstring Wide(const std::string& utf8) {
-  int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  int units =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   if (units <= 0) return std::wstring();
   std::wstring wide(static_cast<size_t>(units), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), units);
   return wide;
 }
 
-// The library's full path: the program's own directory, wide, so that a
+// The library's full path in the program's own directory, wide, so that a
 // directory name outside the system's code page still loads.
 std::wstring LibraryPath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return std::wstring();
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  path.resize(path.rfind(L'\\') + 1);  // npos + 1 leaves the bare name
-  std::string name = kDirectUiLibraryFileName;
-  return path + std::wstring(name.begin(), name.end());
+  return Wide(NativeProgramDirectory() + "\\" + kDirectUiLibraryFileName);
 }
 
 // The system's words for the last error, without their closing full stop
@@ -53,13 +44,18 @@ std::string LastErrorWords() {
   wchar_t* words = nullptr;
   DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), reinterpret_cast<wchar_t*>(&words),
-      0, nullptr);
+      nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+      reinterpret_cast<wchar_t*>(&words), 0, nullptr);
   std::string text = length > 0 && words != nullptr ? Utf8(std::wstring(words, length))
                                                     : "error " + std::to_string(code);
   if (words != nullptr) LocalFree(words);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
-                           text.back() == '.')) {
+  // Some messages hold a place for the file's name ("%1 is not a valid
+  // Win32 application"); the report names the file itself.
+  for (size_t at = text.find("%1"); at != std::string::npos; at = text.find("%1", at)) {
+    text.replace(at, 2, "the file");
+  }
+  while (!text.empty() &&
+         (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
     text.pop_back();
   }
   return text;

@@ -74,8 +74,8 @@ TEST_P(BotReplyTest, CarriesTheAnswerSafely) {
 INSTANTIATE_TEST_SUITE_P(
     Escapes, BotReplyTest,
     ::testing::Values(ReplyCase{"plain", "plain"}, ReplyCase{"50% done", "50%25 done"},
-                      ReplyCase{"say \"x\"", "say 'x'"}, ReplyCase{"a\\b", "a\\\\b"},
-                      ReplyCase{"line\nbreak\t", "line break "}, ReplyCase{"中文", "中文"}));
+                      ReplyCase{"say \"x\"", "say “x”"}, ReplyCase{"a\\b", "a%5Cb"},
+                      ReplyCase{"line\nbreak\t", "line%0Abreak "}, ReplyCase{"中文", "中文"}));
 
 TEST(BotEcho, KeepsALongSentenceShort) {
   std::string answer = AnswerFor(std::string(5000, 'a'), FixedTime());
