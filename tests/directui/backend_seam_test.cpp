@@ -310,7 +310,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WrapRow{u"abcdefghijklmnopqrstuvwxyzabcdefghijklmnop", 0, 80, 3, 10},
                       WrapRow{u"你好你好你好你好你好你好你好你好", 0, 80, 3, 8},
                       WrapRow{u"a\nb\nc", 0, 300, 3, 3},
-                      WrapRow{u"a\nb\nc", EXDT_SINGLELINE, 300, 1, 1}));
+                      WrapRow{u"a\nb\nc", EXDT_SINGLELINE, 300, 1, 1}),
+    [](const auto& info) { return "Row" + std::to_string(info.index); });
 
 TEST_F(SeamTest, EmptyTextMeasuresZero) {
   Font font;

@@ -8,7 +8,8 @@ find_program(TOVI_XVFB_RUN xvfb-run)
 function(tovi_display_gtest target)
   if(NOT WIN32)
     # The SDL backend draws without a display.
-    tovi_gtest(${target} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
   elseif(NOT TOVI_XVFB_RUN OR NOT CMAKE_CROSSCOMPILING_EMULATOR)
     tovi_gtest(${target})
   else()
