@@ -19,6 +19,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#ifdef _WIN32
+// windows.h, which the library's interface header includes there, makes
+// DrawText a macro; the record's member of that name must stay itself, so
+// windows.h comes first and the macro goes.
+#include <windows.h>
+#undef DrawText
+#endif
+
 namespace exdui {
 
 // Opaque platform objects: each backend defines these structures privately.

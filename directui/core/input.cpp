@@ -25,7 +25,7 @@ struct Hit {
 bool HitNode(Object* o, int32_t ox, int32_t oy, const RECT& clip, int32_t x, int32_t y, Hit* hit) {
   const bool isRoot = o->parent == nullptr;
   if (!isRoot && (o->style & EXOS_VISIBLE) == 0) return false;
-  const RECT r{std::max(clip.left, ox), std::max(clip.top, oy),
+  const RECT r{std::max<int32_t>(clip.left, ox), std::max<int32_t>(clip.top, oy),
                std::min<int32_t>(clip.right, ox + o->width),
                std::min<int32_t>(clip.bottom, oy + o->height)};
   if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) return false;

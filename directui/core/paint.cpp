@@ -71,9 +71,9 @@ void FillBackground(const Pass& p, const Object* o, const RECT& visible) {
 
 void DeliverPaint(const Pass& p, Object* o, const RECT& visible, int32_t ox, int32_t oy) {
   const BackendRect e = RegionExtents(*p.region);
-  RECT dirty{std::max(visible.left, e.x) - ox, std::max(visible.top, e.y) - oy,
-             std::min(visible.right, e.x + e.width) - ox,
-             std::min(visible.bottom, e.y + e.height) - oy};
+  RECT dirty{std::max<int32_t>(visible.left, e.x) - ox, std::max<int32_t>(visible.top, e.y) - oy,
+             std::min<int32_t>(visible.right, e.x + e.width) - ox,
+             std::min<int32_t>(visible.bottom, e.y + e.height) - oy};
   Visits().push_back({o, p.canvas, dirty});
   SendObjectMessage(o, EXM_PAINT, 0, 0);
   Visits().pop_back();
@@ -85,7 +85,7 @@ void PaintNode(Pass& p, Object* o, int32_t ox, int32_t oy, const RECT& clip) {
   if (p.stopped) return;
   const bool isRoot = o->parent == nullptr;
   if (!isRoot && (o->style & EXOS_VISIBLE) == 0) return;
-  const RECT r{std::max(clip.left, ox), std::max(clip.top, oy),
+  const RECT r{std::max<int32_t>(clip.left, ox), std::max<int32_t>(clip.top, oy),
                std::min<int32_t>(clip.right, ox + o->width),
                std::min<int32_t>(clip.bottom, oy + o->height)};
   if (r.right <= r.left || r.bottom <= r.top) return;

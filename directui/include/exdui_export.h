@@ -7,6 +7,7 @@
 #include "directui/include/exdui_abi.h"
 
 #ifdef _WIN32
+// Naming the exports keeps every other function of the DLL out of its table.
 #define EXDUI_EXPORT extern "C" __declspec(dllexport)
 #else
 #define EXDUI_EXPORT extern "C" __attribute__((visibility("default")))

@@ -1,7 +1,8 @@
 # Tests of the library's drawing: canvas, brushes, matrices, pictures, fonts
-# and text, on Cairo image surfaces through the same canvas the library's
-# paint pipeline uses.
-
+# and text, on the backend's surfaces through the same canvas the library's
+# paint pipeline uses. The same tables run on both backends (on Windows under
+# wine, on a display of its own); drawing_sdl_test.cpp holds what only the
+# SDL backend has (Cairo state, Pango faces and layouts, cache counters).
 add_executable(directui_drawing_test
   ${CMAKE_CURRENT_LIST_DIR}/drawing_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drawing_shapes_test.cpp
@@ -10,8 +11,16 @@ add_executable(directui_drawing_test
   ${CMAKE_CURRENT_LIST_DIR}/drawing_picture_cache_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drawing_tall_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drawing_robustness_test.cpp)
-target_link_libraries(directui_drawing_test PRIVATE directui_static test_shell
-                      PkgConfig::SDL2_IMAGE GTest::gtest_main)
+target_link_libraries(directui_drawing_test PRIVATE directui_static test_shell GTest::gtest_main)
+if(WIN32)
+  target_sources(directui_drawing_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/drawing_jpeg_wic.cpp)
+  target_link_libraries(directui_drawing_test PRIVATE psapi)
+  tovi_display_gtest(directui_drawing_test)
+  return()
+endif()
+target_sources(directui_drawing_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/drawing_jpeg_sdl.cpp
+                                             ${CMAKE_CURRENT_LIST_DIR}/drawing_sdl_test.cpp)
+target_link_libraries(directui_drawing_test PRIVATE PkgConfig::SDL2_IMAGE)
 tovi_gtest(directui_drawing_test)
 
 # The picture decoder's fuzz target: its corpus replayed by a plain runner in

@@ -2,7 +2,12 @@
 // empty, truncated or not a picture before anything large is allocated, and
 // smooth scaling.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#else
 #include <sys/resource.h>
+#endif
 
 #include <chrono>
 #include <random>
@@ -127,9 +132,15 @@ struct RefusedCase {
 };
 
 long PeakKilobytes() {
+#ifdef _WIN32
+  PROCESS_MEMORY_COUNTERS counters{};
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return long(counters.PeakWorkingSetSize / 1024);
+#else
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
+#endif
 }
 
 class RefusedPicture : public testing::TestWithParam<RefusedCase> {};

@@ -1,7 +1,8 @@
 #include "tests/directui/drawing_support.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "directui/core/utf.h"
 #include "tests/support/failure_screenshot.h"
@@ -39,19 +40,13 @@ int Surface::CountNear(uint32_t argb, int tolerance, int left, int top, int righ
   return test_shell::CountNear(View(), argb, tolerance, left, top, right, bottom);
 }
 
-std::vector<uint8_t> SolidJpeg(int width, int height, uint32_t argb) {
-  SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_FillRect(surface, nullptr, argb | 0xFF000000u);
-  std::vector<uint8_t> buffer(size_t(width) * height * 4 + 4096);
-  SDL_RWops* stream = SDL_RWFromMem(buffer.data(), int(buffer.size()));
-  std::vector<uint8_t> jpeg;
-  if (IMG_SaveJPG_RW(surface, stream, 0, 95) == 0) {
-    jpeg.assign(buffer.begin(), buffer.begin() + SDL_RWtell(stream));
-  }
-  SDL_RWclose(stream);
-  SDL_FreeSurface(surface);
-  return jpeg;
+bool RunningUnderWine() {
+#ifdef _WIN32
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
 }
 
 std::u16string U16(const char* utf8) { return exdui::Utf8ToUtf16(utf8); }

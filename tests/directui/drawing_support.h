@@ -52,9 +52,13 @@ using test_shell::Describe;
 using test_shell::Near;
 
 // A picture of one colour, encoded as PNG (the test shell's writer) or JPEG
-// (SDL_image's).
+// (the backend platform's encoder: SDL_image or WIC).
 using test_shell::SolidPng;
 std::vector<uint8_t> SolidJpeg(int width, int height, uint32_t argb);
+
+// True on Windows under wine, whose Direct2D fills shapes without
+// anti-aliasing (real Windows anti-aliases them).
+bool RunningUnderWine();
 
 // UTF-16 from UTF-8 literals.
 std::u16string U16(const char* utf8);

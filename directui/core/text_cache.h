@@ -1,5 +1,6 @@
 // A least-recently-used cache of text results, keyed by font, text, layout
 // width, height limit and format, bounded by entry count and by total cost.
+// Every text backend keeps its measurements and layouts in one.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,49 @@
+// Text with DirectWrite: fonts whose family falls back to an installed CJK
+// family, and measuring and drawing with the same bounded, chunked layout
+// and the same caches as the other backend.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "directui/backend/backend.h"  // the EXDT_* format and kFont* style bits
+#include "directui/backend/win32/d2d_canvas.h"
+
+namespace exdui::win32 {
+
+struct DWriteFont {
+  ComRef<IDWriteTextFormat> format;
+  std::u16string family;  // the installed family actually used
+  float sizePixels = 0;
+  bool underline = false;
+  bool strikeout = false;
+  uint64_t serial = 0;  // tells fonts apart in the caches; never given out twice
+};
+
+// The installed family to use for a request of one or more families
+// separated by commas: the first of them that is installed, else the first
+// installed of a list of CJK families, so that Chinese always shows.
+std::u16string InstalledFamilyFor(std::u16string_view requested);
+// False when DirectWrite refuses (size already checked by the caller).
+bool CreateDWriteFont(std::u16string_view family, float sizePixels, int32_t style, DWriteFont* font);
+
+struct TextExtent {
+  double width = 0;
+  double height = 0;
+};
+
+// The widest line and the height of the lines, laid out within maxWidth (no
+// limit when <= 0), counted only down to maxHeight (none when <= 0), in whole
+// pixels rounded up. An empty text measures 0 x 0.
+TextExtent MeasureDWriteText(const DWriteFont& font, std::u16string_view text, uint32_t format,
+                             double maxWidth, double maxHeight);
+// Draws the text in the colour inside the box, wrapped at its width and
+// clipped to it; only the lines within the canvas's clip are laid out.
+void DrawDWriteText(D2DCanvas* canvas, const DWriteFont& font, std::u16string_view text,
+                    uint32_t argb, uint32_t format, const Box& box);
+
+// Empties the text caches (tests and benchmarks of the uncached cost).
+void ClearDWriteTextCaches();
+
+}  // namespace exdui::win32

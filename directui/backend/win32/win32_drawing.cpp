@@ -1,0 +1,205 @@
+// Surfaces, canvases and shapes of the seam on Direct2D.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "directui/backend/win32/win32_objects.h"
+#include "directui/backend/win32/win32_ops.h"
+
+namespace exdui::win32 {
+
+void SurfaceBeginDrawing(BackendSurface* surface) {
+  if (surface->drawing) return;
+  surface->d2d.target->BeginDraw();
+  surface->drawing = true;
+}
+
+void SurfaceFlush(BackendSurface* surface) {
+  if (!surface->drawing) return;
+  // A failed EndDraw loses this frame's drawing; the target itself stays
+  // usable for a software WIC target, so the next frame draws again.
+  surface->d2d.target->EndDraw();
+  surface->drawing = false;
+}
+
+namespace {
+
+D2DBrushSpec SpecOf(const BackendPaint& paint) {
+  D2DBrushSpec spec;
+  spec.color = paint.color;
+  spec.picture = paint.picture != nullptr ? &paint.picture->picture : nullptr;
+  const BackendMatrix& m = paint.transform;
+  spec.transform = D2D1::Matrix3x2F(float(m.xx), float(m.yx), float(m.xy), float(m.yy),
+                                    float(m.x0), float(m.y0));
+  return spec;
+}
+
+Box BoxOf(double left, double top, double right, double bottom) {
+  return Box{float(std::min(left, right)), float(std::min(top, bottom)),
+             float(std::max(left, right)), float(std::max(top, bottom))};
+}
+
+// The canvas ready to draw: its surface open for drawing.
+D2DCanvas* Drawing(BackendCanvas* canvas) {
+  SurfaceBeginDrawing(canvas->surface);
+  return &canvas->d2d;
+}
+
+BackendSurface* SurfaceCreate(int32_t width, int32_t height) {
+  auto* surface = new BackendSurface;
+  if (!CreateSurface(width, height, &surface->d2d)) {
+    delete surface;
+    return nullptr;
+  }
+  // A new surface is transparent black, as a fresh software buffer is.
+  SurfaceBeginDrawing(surface);
+  surface->d2d.target->Clear(D2D1::ColorF(0, 0, 0, 0));
+  return surface;
+}
+
+void SurfaceDestroy(BackendSurface* surface) {
+  if (surface == nullptr) return;
+  SurfaceFlush(surface);
+  delete surface;
+}
+
+const uint32_t* SurfacePixels(BackendSurface* surface, int32_t* width, int32_t* height,
+                              int32_t* stride) {
+  if (surface == nullptr) return nullptr;
+  SurfaceFlush(surface);
+  if (!ReadSurfacePixels(surface->d2d, &surface->copy)) return nullptr;
+  if (width != nullptr) *width = surface->d2d.width;
+  if (height != nullptr) *height = surface->d2d.height;
+  if (stride != nullptr) *stride = surface->d2d.width * 4;
+  return surface->copy.data();
+}
+
+BackendCanvas* CanvasCreate(BackendSurface* surface) {
+  if (surface == nullptr) return nullptr;
+  auto* canvas = new BackendCanvas;
+  canvas->surface = surface;
+  canvas->d2d.surface = &surface->d2d;
+  canvas->d2d.clip = D2D1::RectF(0, 0, float(surface->d2d.width), float(surface->d2d.height));
+  ++surface->canvases;
+  return canvas;
+}
+
+void CanvasDestroy(BackendCanvas* canvas) {
+  if (canvas == nullptr) return;
+  // The last canvas done with a surface puts its drawing into the pixels.
+  if (--canvas->surface->canvases == 0) SurfaceFlush(canvas->surface);
+  delete canvas;
+}
+
+void CanvasSave(BackendCanvas* canvas) {
+  if (canvas == nullptr) return;
+  const D2DCanvas& c = canvas->d2d;
+  canvas->saved.push_back(CanvasState{c.originX, c.originY, c.clip, c.clipRects});
+}
+
+void CanvasRestore(BackendCanvas* canvas) {
+  if (canvas == nullptr || canvas->saved.empty()) return;
+  CanvasState state = std::move(canvas->saved.back());
+  canvas->saved.pop_back();
+  canvas->d2d.originX = state.originX;
+  canvas->d2d.originY = state.originY;
+  canvas->d2d.clip = state.clip;
+  canvas->d2d.clipRects = std::move(state.clipRects);
+}
+
+void CanvasTranslate(BackendCanvas* canvas, double dx, double dy) {
+  if (canvas == nullptr) return;
+  canvas->d2d.originX += float(dx);
+  canvas->d2d.originY += float(dy);
+}
+
+void CanvasClipRect(BackendCanvas* canvas, double left, double top, double right, double bottom) {
+  if (canvas == nullptr) return;
+  SetCanvasView(&canvas->d2d, canvas->d2d.originX, canvas->d2d.originY,
+                BoxOf(left, top, right, bottom));
+}
+
+void CanvasClipRects(BackendCanvas* canvas, const BackendRect* rects, int32_t count) {
+  if (canvas == nullptr || (rects == nullptr && count > 0)) return;
+  std::vector<D2D1_RECT_F> boxes;
+  boxes.reserve(size_t(std::max(count, 0)));
+  for (int32_t i = 0; i < count; ++i)
+    boxes.push_back(D2D1::RectF(float(rects[i].x), float(rects[i].y),
+                                float(rects[i].x) + float(rects[i].width),
+                                float(rects[i].y) + float(rects[i].height)));
+  ClipToRects(&canvas->d2d, boxes.data(), int32_t(boxes.size()));
+}
+
+void CanvasClipExtents(BackendCanvas* canvas, double* left, double* top, double* right,
+                       double* bottom) {
+  if (canvas == nullptr) return;
+  const D2DCanvas& c = canvas->d2d;
+  if (left != nullptr) *left = c.clip.left - c.originX;
+  if (top != nullptr) *top = c.clip.top - c.originY;
+  if (right != nullptr) *right = c.clip.right - c.originX;
+  if (bottom != nullptr) *bottom = c.clip.bottom - c.originY;
+}
+
+void CanvasClear(BackendCanvas* canvas, uint32_t argb) {
+  if (canvas == nullptr) return;
+  ClearClip(Drawing(canvas), argb);
+}
+
+void FillRect(BackendCanvas* canvas, double left, double top, double right, double bottom,
+              const BackendPaint& paint) {
+  if (canvas == nullptr) return;
+  D2DBrushSpec spec = SpecOf(paint);
+  FillBox(Drawing(canvas), &spec, BoxOf(left, top, right, bottom));
+}
+
+void FillRoundedRect(BackendCanvas* canvas, double left, double top, double right, double bottom,
+                     double rx, double ry, const BackendPaint& paint) {
+  if (canvas == nullptr) return;
+  D2DBrushSpec spec = SpecOf(paint);
+  FillRoundedBox(Drawing(canvas), &spec, BoxOf(left, top, right, bottom), float(rx), float(ry));
+}
+
+void StrokeRect(BackendCanvas* canvas, double left, double top, double right, double bottom,
+                double width, const BackendPaint& paint) {
+  if (canvas == nullptr) return;
+  D2DBrushSpec spec = SpecOf(paint);
+  StrokeBox(Drawing(canvas), &spec, BoxOf(left, top, right, bottom), float(width));
+}
+
+void FillEllipse(BackendCanvas* canvas, double left, double top, double right, double bottom,
+                 const BackendPaint& paint) {
+  if (canvas == nullptr) return;
+  D2DBrushSpec spec = SpecOf(paint);
+  FillEllipseInBox(Drawing(canvas), &spec, BoxOf(left, top, right, bottom));
+}
+
+void DrawLine(BackendCanvas* canvas, double x0, double y0, double x1, double y1, double width,
+              const BackendPaint& paint) {
+  if (canvas == nullptr) return;
+  D2DBrushSpec spec = SpecOf(paint);
+  DrawSegment(Drawing(canvas), &spec, float(x0), float(y0), float(x1), float(y1), float(width));
+}
+
+}  // namespace
+
+void FillDrawingOps(BackendOps* ops) {
+  ops->SurfaceCreate = SurfaceCreate;
+  ops->SurfaceDestroy = SurfaceDestroy;
+  ops->SurfacePixels = SurfacePixels;
+  ops->CanvasCreate = CanvasCreate;
+  ops->CanvasDestroy = CanvasDestroy;
+  ops->CanvasSave = CanvasSave;
+  ops->CanvasRestore = CanvasRestore;
+  ops->CanvasTranslate = CanvasTranslate;
+  ops->CanvasClipRect = CanvasClipRect;
+  ops->CanvasClipRects = CanvasClipRects;
+  ops->CanvasClipExtents = CanvasClipExtents;
+  ops->CanvasClear = CanvasClear;
+  ops->FillRect = FillRect;
+  ops->FillRoundedRect = FillRoundedRect;
+  ops->StrokeRect = StrokeRect;
+  ops->FillEllipse = FillEllipse;
+  ops->DrawLine = DrawLine;
+}
+
+}  // namespace exdui::win32
