@@ -145,10 +145,10 @@ void LineDraw(BackendCanvas* canvas, BackendLine* line, double x, double y, uint
   });
 }
 
-}  // namespace
-
 // Pieces of one edit line share this baseline whatever their fonts' heights.
 double LineBaseline(BackendLine* line) { return line == nullptr ? 0 : line->baseline; }
+
+}  // namespace
 
 void FillTextOps(BackendOps* ops) {
   ops->FontCreate = FontCreate;
