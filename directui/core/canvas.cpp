@@ -116,8 +116,8 @@ EXDUI_EXPORT int32_t _canvas_fillrect(HEXHANDLE hCanvas, HEXHANDLE hBrush, float
   Box box;
   if (canvas == nullptr || brush == nullptr || !MakeBox(left, top, right, bottom, &box)) return 0;
   if (box.right == box.left || box.bottom == box.top || OutsideClip(*canvas, box, 0)) return 1;
-  const Box near = NearClip(*canvas, box, 2);
-  Backend().FillRect(canvas->target, near.left, near.top, near.right, near.bottom, brush->paint);
+  const Box cut = NearClip(*canvas, box, 2);
+  Backend().FillRect(canvas->target, cut.left, cut.top, cut.right, cut.bottom, brush->paint);
   return 1;
 }
 
@@ -134,8 +134,8 @@ EXDUI_EXPORT int32_t _canvas_drawrect(HEXHANDLE hCanvas, HEXHANDLE hBrush, float
   if (!std::isfinite(strokeWidth) || strokeWidth < 0 || strokeWidth > kMaxCoordinate) return 0;
   if (strokeWidth == 0 || OutsideClip(*canvas, box, strokeWidth / 2.0)) return 1;
   // An edge moved in stays beyond the clip by more than half the line.
-  const Box near = NearClip(*canvas, box, strokeWidth + 2.0);
-  Backend().StrokeRect(canvas->target, near.left, near.top, near.right, near.bottom, strokeWidth,
+  const Box cut = NearClip(*canvas, box, strokeWidth + 2.0);
+  Backend().StrokeRect(canvas->target, cut.left, cut.top, cut.right, cut.bottom, strokeWidth,
                        brush->paint);
   return 1;
 }
@@ -153,10 +153,10 @@ EXDUI_EXPORT int32_t _canvas_fillroundedrect(HEXHANDLE hCanvas, HEXHANDLE hBrush
   // by more than their radius.
   const double rx = std::clamp<double>(radiusX, 0.0, (box.right - box.left) / 2);
   const double ry = std::clamp<double>(radiusY, 0.0, (box.bottom - box.top) / 2);
-  const Box near = NearClip(*canvas, box, std::max(rx, ry) + 2);
-  Backend().FillRoundedRect(canvas->target, near.left, near.top, near.right, near.bottom,
-                            std::min(rx, (near.right - near.left) / 2),
-                            std::min(ry, (near.bottom - near.top) / 2), brush->paint);
+  const Box cut = NearClip(*canvas, box, std::max(rx, ry) + 2);
+  Backend().FillRoundedRect(canvas->target, cut.left, cut.top, cut.right, cut.bottom,
+                            std::min(rx, (cut.right - cut.left) / 2),
+                            std::min(ry, (cut.bottom - cut.top) / 2), brush->paint);
   return 1;
 }
 
