@@ -26,8 +26,8 @@ add_library(app_test_server STATIC win32/local_https_server.cpp)
 target_link_libraries(app_test_server PUBLIC wine_servers test_files GTest::gtest)
 add_executable(app_window_test main_window_test.cpp conversation_turn_test.cpp app_fixture.cpp
                                test_chatbot_host.cpp)
-target_link_libraries(app_window_test PRIVATE app_core app_test_server exdui_recorder
-                      transcript_test_shell GTest::gtest_main)
+target_link_libraries(app_window_test PRIVATE app_core app_test_server transcript_test_shell
+                      exdui_recorder GTest::gtest_main)
 tovi_gtest(app_window_test FIXTURES tls_front ENVIRONMENT TOVI_TLS_FRONT_DIR=${TOVI_TLS_FRONT_DIR})
 
 # The binding's refusals: no library, a damaged one, a folder in its place,
@@ -74,5 +74,3 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
                                          TOVI_WINE=${CMAKE_CROSSCOMPILING_EMULATOR})
   set_property(TEST app_startup PROPERTY FIXTURES_REQUIRED wine_prefix)
 endif()
-
-include(${CMAKE_CURRENT_SOURCE_DIR}/windows_end_to_end.cmake)

@@ -88,9 +88,13 @@ INSTANTIATE_TEST_SUITE_P(Texts, LongRecodeTest,
                                            Alphabet{"ContinuationRuns", ContinuationRuns}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+#ifndef _WIN32
 // Runs of ASCII of every length between double-byte characters and bad
 // bytes: converting the whole text gives the units of converting it one
-// character at a time, however the runs fall on 8-byte boundaries.
+// character at a time, however the runs fall on 8-byte boundaries. This
+// checks the code page 936 decoder of the Linux build, which widens ASCII
+// eight bytes at a time; on Windows the system's own converter decodes, and
+// it treats a bad byte cut off at the end of its input in its own way.
 TEST(GbkToWide, WholeTextMatchesCharacterByCharacter) {
   std::mt19937 random(7);
   std::uniform_int_distribution<int> run(0, 30), ascii(0x20, 0x7E), kind(0, 9);
@@ -124,5 +128,7 @@ TEST(GbkToWide, WholeTextMatchesCharacterByCharacter) {
   }
   EXPECT_EQ(whole, pieces);
 }
+
+#endif
 
 }  // namespace
