@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "directui/core/hash_mix.h"
 #include "directui/core/library.h"
 
 namespace exdui {
@@ -12,10 +13,7 @@ PictureCache& TheCache() {
   return Library().pictures;
 }
 
-uint64_t Mix(uint64_t a, uint64_t b) {
-  const __uint128_t product = static_cast<__uint128_t>(a) * b;
-  return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
-}
+uint64_t Mix(uint64_t a, uint64_t b) { return MixMultiply(a, b); }
 
 // A fast 64-bit hash of the bytes; a match is confirmed by comparing them.
 uint64_t HashBytes(const uint8_t* data, size_t length) {

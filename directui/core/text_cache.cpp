@@ -1,15 +1,14 @@
 // The hash of the text caches' keys, shared by every text backend.
 #include "directui/core/text_cache.h"
 
+#include "directui/core/hash_mix.h"
+
 namespace exdui {
 
 uint64_t HashTextKey(const TextKeyView& key) {
   // Multiply-and-fold mixing over 16 bytes at a time: fast enough to hash a
   // megabyte of text on every repaint.
-  auto mix = [](uint64_t a, uint64_t b) {
-    const __uint128_t product = static_cast<__uint128_t>(a) * b;
-    return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
-  };
+  auto mix = MixMultiply;
   constexpr uint64_t k0 = 0xa0761d6478bd642full, k1 = 0xe7037ed1a0b428dbull,
                      k2 = 0x8ebc6af09c88c6e3ull;
   uint64_t h = mix(key.fontSerial ^ k0, (uint64_t{key.format} << 32 | uint32_t(key.width)) ^ k1);

@@ -4,6 +4,11 @@ target_link_libraries(directui_core_test PRIVATE directui_static test_shell GTes
 gtest_discover_tests(directui_core_test DISCOVERY_MODE PRE_TEST
                      PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_FRAMEBUFFER_ACCELERATION=0")
 
+# The hashes' mixing step, alone.
+add_executable(directui_hash_mix_test ${CMAKE_CURRENT_LIST_DIR}/hash_mix_test.cpp)
+target_link_libraries(directui_hash_mix_test PRIVATE GTest::gtest_main)
+gtest_discover_tests(directui_hash_mix_test DISCOVERY_MODE PRE_TEST)
+
 # The core's pixel regions, alone.
 add_executable(directui_region_test ${CMAKE_CURRENT_LIST_DIR}/region_test.cpp)
 target_link_libraries(directui_region_test PRIVATE directui_static GTest::gtest_main)
