@@ -74,3 +74,5 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
                                          TOVI_WINE=${CMAKE_CROSSCOMPILING_EMULATOR})
   set_property(TEST app_startup PROPERTY FIXTURES_REQUIRED wine_prefix)
 endif()
+
+include(${CMAKE_CURRENT_SOURCE_DIR}/windows_end_to_end.cmake)
