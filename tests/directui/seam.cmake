@@ -13,11 +13,16 @@ function(tovi_display_gtest target)
   elseif(NOT TOVI_XVFB_RUN OR NOT CMAKE_CROSSCOMPILING_EMULATOR)
     tovi_gtest(${target})
   else()
+    # wine's desktop belongs to the display of the first program that starts
+    # the prefix's wineserver: a program on a display of its own must find no
+    # server running, and leave none behind. So these run one at a time, with
+    # the server stopped before and after.
     add_test(NAME ${target}
              COMMAND ${CMAKE_COMMAND} -E env ${TOVI_WINE_ENVIRONMENT}
                      ${TOVI_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -nolisten tcp"
+                     sh -c "wineserver -k 2>/dev/null; \"$0\" \"$1\"; status=$?; wineserver -k 2>/dev/null; exit $status"
                      ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${target}>)
-    set_tests_properties(${target} PROPERTIES FIXTURES_REQUIRED wine_prefix TIMEOUT 300)
+    set_tests_properties(${target} PROPERTIES FIXTURES_REQUIRED wine_prefix TIMEOUT 300 RUN_SERIAL TRUE)
   endif()
 endfunction()
 
