@@ -6,21 +6,21 @@
 namespace exdui::win32 {
 namespace {
 
-// Makes a Direct2D brush for the spec on the canvas's target; empty when the
-// brush paints nothing.
-ComRef<ID2D1Brush> MakeBrush(D2DCanvas* canvas, D2DBrushSpec* spec) {
+// Makes a Direct2D brush on the canvas's target for the colour or picture to
+// paint with; empty when it paints nothing.
+ComRef<ID2D1Brush> MakeBrush(D2DCanvas* canvas, D2DBrushPaint* brushPaint) {
   ID2D1RenderTarget* target = canvas->surface->target.Get();
   ComRef<ID2D1Brush> made;
-  if (spec->picture == nullptr) {
-    if ((spec->color >> 24) == 0) return made;
-    ID2D1SolidColorBrush* solid = SolidBrush(canvas->surface, spec->color);
+  if (brushPaint->picture == nullptr) {
+    if ((brushPaint->color >> 24) == 0) return made;
+    ID2D1SolidColorBrush* solid = SolidBrush(canvas->surface, brushPaint->color);
     if (solid == nullptr) return made;
     solid->AddRef();
     return ComRef<ID2D1Brush>(solid);
   }
   // A transform that cannot be undone would paint the picture squashed flat.
-  if (!D2D1::Matrix3x2F::ReinterpretBaseType(&spec->transform)->IsInvertible()) return made;
-  D2DPicture* picture = spec->picture;
+  if (!D2D1::Matrix3x2F::ReinterpretBaseType(&brushPaint->transform)->IsInvertible()) return made;
+  D2DPicture* picture = brushPaint->picture;
   if (!picture->drawn || picture->drawnFor != canvas->surface->serial) {
     if (FAILED(target->CreateBitmapFromWicBitmap(picture->pixels.Get(), nullptr,
                                                  picture->drawn.Out())))
@@ -33,7 +33,7 @@ ComRef<ID2D1Brush> MakeBrush(D2DCanvas* canvas, D2DBrushSpec* spec) {
   ComRef<ID2D1BitmapBrush> bitmapBrush;
   if (FAILED(target->CreateBitmapBrush(picture->drawn.Get(), properties, bitmapBrush.Out())))
     return made;
-  bitmapBrush->SetTransform(spec->transform);
+  bitmapBrush->SetTransform(brushPaint->transform);
   bitmapBrush->AddRef();
   return ComRef<ID2D1Brush>(bitmapBrush.Get());
 }
@@ -104,7 +104,7 @@ bool OutsideCanvasClip(const D2DCanvas& canvas, const Box& box, float margin) {
          box.top - margin >= y2;
 }
 
-void FillBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box) {
+void FillBox(D2DCanvas* canvas, D2DBrushPaint* brush, const Box& box) {
   // Whatever lies outside the clip costs no Direct2D call at all.
   if (OutsideCanvasClip(*canvas, box, 0)) return;
   ComRef<ID2D1Brush> paint = MakeBrush(canvas, brush);
@@ -112,7 +112,7 @@ void FillBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box) {
   DrawClipped(canvas, [&](ID2D1RenderTarget* t) { t->FillRectangle(RectOf(box), paint.Get()); });
 }
 
-void StrokeBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box, float width) {
+void StrokeBox(D2DCanvas* canvas, D2DBrushPaint* brush, const Box& box, float width) {
   if (OutsideCanvasClip(*canvas, box, width / 2)) return;
   ComRef<ID2D1Brush> paint = MakeBrush(canvas, brush);
   if (!paint || width <= 0) return;
@@ -121,7 +121,7 @@ void StrokeBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box, float wid
           [&](ID2D1RenderTarget* t) { t->DrawRectangle(RectOf(box), paint.Get(), width, nullptr); });
 }
 
-void FillRoundedBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box, float rx, float ry) {
+void FillRoundedBox(D2DCanvas* canvas, D2DBrushPaint* brush, const Box& box, float rx, float ry) {
   if (OutsideCanvasClip(*canvas, box, 0)) return;
   ComRef<ID2D1Brush> paint = MakeBrush(canvas, brush);
   if (!paint) return;
@@ -135,7 +135,7 @@ void FillRoundedBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box, floa
   });
 }
 
-void FillEllipseInBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box) {
+void FillEllipseInBox(D2DCanvas* canvas, D2DBrushPaint* brush, const Box& box) {
   if (OutsideCanvasClip(*canvas, box, 0)) return;
   ComRef<ID2D1Brush> paint = MakeBrush(canvas, brush);
   if (!paint) return;
@@ -145,7 +145,7 @@ void FillEllipseInBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box) {
   DrawClipped(canvas, [&](ID2D1RenderTarget* t) { t->FillEllipse(ellipse, paint.Get()); });
 }
 
-void DrawSegment(D2DCanvas* canvas, D2DBrushSpec* brush, float x0, float y0, float x1, float y1,
+void DrawSegment(D2DCanvas* canvas, D2DBrushPaint* brush, float x0, float y0, float x1, float y1,
                  float width) {
   ComRef<ID2D1Brush> paint = MakeBrush(canvas, brush);
   if (!paint || width <= 0) return;

@@ -23,7 +23,7 @@ struct D2DPicture {
 // A brush as the library describes it: a colour, or a picture whose top-left
 // corner sits at the brush origin, its edge pixels continuing outside, moved
 // by the transform (x' = m11 x + m21 y + dx, y' = m12 x + m22 y + dy).
-struct D2DBrushSpec {
+struct D2DBrushPaint {
   uint32_t color = 0;  // 0xAARRGGBB, for a solid brush
   D2DPicture* picture = nullptr;
   D2D1_MATRIX_3X2_F transform = D2D1::Matrix3x2F::Identity();
@@ -83,15 +83,15 @@ void ClipToRects(D2DCanvas* canvas, const D2D1_RECT_F* rects, int32_t count);
 bool OutsideCanvasClip(const D2DCanvas& canvas, const Box& box, float margin);
 
 // The drawing calls; a brush that paints nothing (alpha 0) draws nothing.
-void FillBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box);
+void FillBox(D2DCanvas* canvas, D2DBrushPaint* brush, const Box& box);
 // The line is centred on the edges, with mitred corners.
-void StrokeBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box, float width);
+void StrokeBox(D2DCanvas* canvas, D2DBrushPaint* brush, const Box& box, float width);
 // Elliptic corners of radii rx, ry, each at most half the side; 0 or less
 // gives square corners.
-void FillRoundedBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box, float rx, float ry);
+void FillRoundedBox(D2DCanvas* canvas, D2DBrushPaint* brush, const Box& box, float rx, float ry);
 
-void FillEllipseInBox(D2DCanvas* canvas, D2DBrushSpec* brush, const Box& box);
-void DrawSegment(D2DCanvas* canvas, D2DBrushSpec* brush, float x0, float y0, float x1, float y1,
+void FillEllipseInBox(D2DCanvas* canvas, D2DBrushPaint* brush, const Box& box);
+void DrawSegment(D2DCanvas* canvas, D2DBrushPaint* brush, float x0, float y0, float x1, float y1,
                  float width);
 // Replaces every pixel inside the clip with the colour, without blending.
 void ClearClip(D2DCanvas* canvas, uint32_t argb);

@@ -24,14 +24,14 @@ void SurfaceFlush(BackendSurface* surface) {
 
 namespace {
 
-D2DBrushSpec SpecOf(const BackendPaint& paint) {
-  D2DBrushSpec spec;
-  spec.color = paint.color;
-  spec.picture = paint.picture != nullptr ? &paint.picture->picture : nullptr;
+D2DBrushPaint BrushPaintOf(const BackendPaint& paint) {
+  D2DBrushPaint brushPaint;
+  brushPaint.color = paint.color;
+  brushPaint.picture = paint.picture != nullptr ? &paint.picture->picture : nullptr;
   const BackendMatrix& m = paint.transform;
-  spec.transform = D2D1::Matrix3x2F(float(m.xx), float(m.yx), float(m.xy), float(m.yy),
+  brushPaint.transform = D2D1::Matrix3x2F(float(m.xx), float(m.yx), float(m.xy), float(m.yy),
                                     float(m.x0), float(m.y0));
-  return spec;
+  return brushPaint;
 }
 
 Box BoxOf(double left, double top, double right, double bottom) {
@@ -148,36 +148,36 @@ void CanvasClear(BackendCanvas* canvas, uint32_t argb) {
 void FillRect(BackendCanvas* canvas, double left, double top, double right, double bottom,
               const BackendPaint& paint) {
   if (canvas == nullptr) return;
-  D2DBrushSpec spec = SpecOf(paint);
-  FillBox(Drawing(canvas), &spec, BoxOf(left, top, right, bottom));
+  D2DBrushPaint brushPaint = BrushPaintOf(paint);
+  FillBox(Drawing(canvas), &brushPaint, BoxOf(left, top, right, bottom));
 }
 
 void FillRoundedRect(BackendCanvas* canvas, double left, double top, double right, double bottom,
                      double rx, double ry, const BackendPaint& paint) {
   if (canvas == nullptr) return;
-  D2DBrushSpec spec = SpecOf(paint);
-  FillRoundedBox(Drawing(canvas), &spec, BoxOf(left, top, right, bottom), float(rx), float(ry));
+  D2DBrushPaint brushPaint = BrushPaintOf(paint);
+  FillRoundedBox(Drawing(canvas), &brushPaint, BoxOf(left, top, right, bottom), float(rx), float(ry));
 }
 
 void StrokeRect(BackendCanvas* canvas, double left, double top, double right, double bottom,
                 double width, const BackendPaint& paint) {
   if (canvas == nullptr) return;
-  D2DBrushSpec spec = SpecOf(paint);
-  StrokeBox(Drawing(canvas), &spec, BoxOf(left, top, right, bottom), float(width));
+  D2DBrushPaint brushPaint = BrushPaintOf(paint);
+  StrokeBox(Drawing(canvas), &brushPaint, BoxOf(left, top, right, bottom), float(width));
 }
 
 void FillEllipse(BackendCanvas* canvas, double left, double top, double right, double bottom,
                  const BackendPaint& paint) {
   if (canvas == nullptr) return;
-  D2DBrushSpec spec = SpecOf(paint);
-  FillEllipseInBox(Drawing(canvas), &spec, BoxOf(left, top, right, bottom));
+  D2DBrushPaint brushPaint = BrushPaintOf(paint);
+  FillEllipseInBox(Drawing(canvas), &brushPaint, BoxOf(left, top, right, bottom));
 }
 
 void DrawLine(BackendCanvas* canvas, double x0, double y0, double x1, double y1, double width,
               const BackendPaint& paint) {
   if (canvas == nullptr) return;
-  D2DBrushSpec spec = SpecOf(paint);
-  DrawSegment(Drawing(canvas), &spec, float(x0), float(y0), float(x1), float(y1), float(width));
+  D2DBrushPaint brushPaint = BrushPaintOf(paint);
+  DrawSegment(Drawing(canvas), &brushPaint, float(x0), float(y0), float(x1), float(y1), float(width));
 }
 
 }  // namespace

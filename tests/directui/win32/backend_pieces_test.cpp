@@ -69,7 +69,7 @@ void ExpectPixels(Pixels& pixels, std::initializer_list<PixelRow> rows) {
 
 TEST(Win32Shapes, FillsTheRectangleInTheBrushColour) {
   Pixels pixels(100, 60);
-  D2DBrushSpec red{kRed};
+  D2DBrushPaint red{kRed};
   FillBox(pixels.canvas(), &red, Box{10, 10, 50, 30});
   ExpectPixels(pixels, {{10, 10, kRed}, {49, 29, kRed}, {30, 20, kRed}, {9, 20, kWhite},
                         {50, 20, kWhite}, {30, 9, kWhite}, {30, 30, kWhite}});
@@ -77,14 +77,14 @@ TEST(Win32Shapes, FillsTheRectangleInTheBrushColour) {
 
 TEST(Win32Shapes, TranslucentColourBlends) {
   Pixels pixels(20, 20);
-  D2DBrushSpec grey{0x80000000};
+  D2DBrushPaint grey{0x80000000};
   FillBox(pixels.canvas(), &grey, Box{0, 0, 20, 20});
   ExpectPixels(pixels, {{10, 10, 0xFF7F7F7F}});
 }
 
 TEST(Win32Shapes, OutlineIsCentredOnTheEdges) {
   Pixels pixels(100, 60);
-  D2DBrushSpec blue{kBlue};
+  D2DBrushPaint blue{kBlue};
   StrokeBox(pixels.canvas(), &blue, Box{20, 20, 80, 40}, 2.0f);
   ExpectPixels(pixels, {{19, 30, kBlue}, {20, 30, kBlue}, {18, 30, kWhite}, {21, 30, kWhite},
                         {50, 19, kBlue}, {50, 20, kBlue}, {50, 30, kWhite}});
@@ -92,9 +92,9 @@ TEST(Win32Shapes, OutlineIsCentredOnTheEdges) {
 
 TEST(Win32Shapes, RoundedCornersAreCutAndAHalfSideRadiusMakesACircle) {
   Pixels pixels(100, 60);
-  D2DBrushSpec bubble{kBubble};
+  D2DBrushPaint bubble{kBubble};
   FillRoundedBox(pixels.canvas(), &bubble, Box{10, 10, 90, 50}, 8, 8);
-  D2DBrushSpec red{kRed};
+  D2DBrushPaint red{kRed};
   FillRoundedBox(pixels.canvas(), &red, Box{0, 0, 30, 30}, 15, 15);  // over the corner
   ExpectPixels(pixels, {{50, 30, kBubble}, {89, 49, kWhite}, {88, 30, kBubble}, {15, 15, kRed},
                         {1, 1, kWhite}, {28, 28, kBubble}, {15, 1, kRed}, {1, 15, kRed}});
@@ -103,7 +103,7 @@ TEST(Win32Shapes, RoundedCornersAreCutAndAHalfSideRadiusMakesACircle) {
 TEST(Win32Shapes, ClipAndOriginMoveAndCutTheDrawing) {
   Pixels pixels(100, 60);
   SetCanvasView(pixels.canvas(), 20, 10, Box{0, 0, 30, 30});
-  D2DBrushSpec red{kRed};
+  D2DBrushPaint red{kRed};
   FillBox(pixels.canvas(), &red, Box{-100, -100, 200, 200});
   ExpectPixels(pixels, {{20, 10, kRed}, {49, 39, kRed}, {19, 10, kWhite}, {50, 20, kWhite},
                         {30, 40, kWhite}, {30, 9, kWhite}});
@@ -115,7 +115,7 @@ TEST(Win32Shapes, AUnionOfRectanglesClipsDrawingAndClearing) {
   Pixels pixels(100, 60);
   const D2D1_RECT_F rects[] = {{10, 10, 30, 30}, {60, 30, 90, 50}};
   ClipToRects(pixels.canvas(), rects, 2);
-  D2DBrushSpec red{kRed};
+  D2DBrushPaint red{kRed};
   FillBox(pixels.canvas(), &red, Box{0, 0, 100, 60});
   SetCanvasView(pixels.canvas(), 0, 0, Box{0, 0, 100, 40});
   ClearClip(pixels.canvas(), kBlue);
@@ -171,7 +171,7 @@ TEST(Win32Pictures, ImageBrushWithTranslateFillsTheAvatarCircle) {
   D2DPicture picture;
   ASSERT_TRUE(DecodePicture(png.data(), png.size(), 30, 30, &picture));
   Pixels pixels(100, 60);
-  D2DBrushSpec avatar{0, &picture, D2D1::Matrix3x2F::Translation(40, 10)};
+  D2DBrushPaint avatar{0, &picture, D2D1::Matrix3x2F::Translation(40, 10)};
   FillRoundedBox(pixels.canvas(), &avatar, Box{40, 10, 70, 40}, 15, 15);
   ExpectPixels(pixels, {{55, 25, kGreen}, {41, 25, kGreen}, {55, 11, kGreen}, {41, 11, kWhite},
                         {69, 39, kWhite}, {39, 25, kWhite}});
