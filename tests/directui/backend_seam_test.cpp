@@ -395,6 +395,35 @@ TEST_F(SeamTest, EditLineCaretsGrowAndHitTestFindsTheNearestBoundary) {
   Ops().LineDestroy(line);
 }
 
+// The library's fonts, images and canvases outlast Ex_UnInit: a backend that
+// quits and starts again still measures, draws and keeps their pixels.
+TEST_F(SeamTest, ObjectsOutliveAQuitAndDrawAfterTheNextInit) {
+  Font font;
+  const std::vector<uint8_t> png = test_shell::SolidPng(20, 20, kGreen);
+  BackendPicture* picture = Ops().PictureDecode(png.data(), png.size());
+  ASSERT_NE(picture, nullptr);
+  Pixels pixels(200, 60);
+  Ops().FillRect(pixels.canvas(), 0, 0, 20, 20, Solid(kBlue));
+  BackendPaint green;
+  green.picture = picture;
+  green.transform.x0 = 30;
+  Ops().FillRect(pixels.canvas(), 30, 0, 50, 20, green);
+  const BackendTextSize before = Measure(font, u"Hello 你好", EXDT_SINGLELINE, 0);
+
+  Ops().Quit();
+  ASSERT_TRUE(Ops().Init()) << Ops().LastError();
+
+  const BackendTextSize after = Measure(font, u"Hello 你好", EXDT_SINGLELINE, 0);
+  EXPECT_EQ(after.width, before.width);
+  EXPECT_EQ(after.height, before.height);
+  green.transform.x0 = 60;
+  Ops().FillRect(pixels.canvas(), 60, 0, 80, 20, green);
+  Draw(pixels, font, u"Hello 你好", kRed, 0, 0, 25, 200, 60);
+  Ops().PictureRelease(picture);
+  ExpectPixels(pixels, {{10, 10, kBlue}, {40, 10, kGreen}, {70, 10, kGreen}, {90, 10, kWhite}});
+  EXPECT_GT(pixels.CountNear(kRed, 60, 0, 25, 200, 60), 20);
+}
+
 TEST_F(SeamTest, NullHandlesDoNothing) {
   Ops().FillRect(nullptr, 0, 0, 10, 10, Solid(kRed));
   Ops().DrawText(nullptr, nullptr, u"x", 1, kRed, BackendTextFormat{}, 0, 0, 10, 10);

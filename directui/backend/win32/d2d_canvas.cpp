@@ -22,9 +22,7 @@ ComRef<ID2D1Brush> MakeBrush(D2DCanvas* canvas, D2DBrushPaint* brushPaint) {
   if (!D2D1::Matrix3x2F::ReinterpretBaseType(&brushPaint->transform)->IsInvertible()) return made;
   D2DPicture* picture = brushPaint->picture;
   if (!picture->drawn || picture->drawnFor != canvas->surface->serial) {
-    if (FAILED(target->CreateBitmapFromWicBitmap(picture->pixels.Get(), nullptr,
-                                                 picture->drawn.Out())))
-      return made;
+    if (!MakeTargetBitmap(target, *picture, picture->drawn.Out())) return made;
     picture->drawnFor = canvas->surface->serial;
   }
   // Clamping continues the edge pixels outside the picture.
@@ -41,6 +39,16 @@ ComRef<ID2D1Brush> MakeBrush(D2DCanvas* canvas, D2DBrushPaint* brushPaint) {
 D2D1_RECT_F RectOf(const Box& box) { return D2D1::RectF(box.left, box.top, box.right, box.bottom); }
 
 }  // namespace
+
+bool MakeTargetBitmap(ID2D1RenderTarget* target, const D2DPicture& picture, ID2D1Bitmap** bitmap) {
+  const size_t count = size_t(std::max(picture.width, 0)) * size_t(std::max(picture.height, 0));
+  if (count == 0 || picture.pixels.size() != count) return false;
+  const D2D1_BITMAP_PROPERTIES properties = D2D1::BitmapProperties(
+      D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
+  return SUCCEEDED(target->CreateBitmap(D2D1::SizeU(UINT32(picture.width), UINT32(picture.height)),
+                                        picture.pixels.data(), UINT32(picture.width) * 4,
+                                        properties, bitmap));
+}
 
 void ClipToRects(D2DCanvas* canvas, const D2D1_RECT_F* rects, int32_t count) {
   std::vector<D2D1_RECT_F> kept;

@@ -10,10 +10,12 @@
 
 namespace exdui::win32 {
 
-// A decoded picture: premultiplied BGRA pixels in a WIC bitmap, and the
-// Direct2D copy made for the last target that drew it.
+// A decoded picture: premultiplied BGRA pixels in plain memory (one
+// 0xAARRGGBB word a pixel, row after row), and the Direct2D copy made for the
+// last target that drew it. Only that copy is a COM object, so a picture can
+// outlive the backend's factories and be drawn again once they are back.
 struct D2DPicture {
-  ComRef<IWICBitmap> pixels;
+  std::vector<uint32_t> pixels;
   int32_t width = 0;
   int32_t height = 0;
   ComRef<ID2D1Bitmap> drawn;
@@ -66,6 +68,9 @@ void DrawClipped(D2DCanvas* canvas, Draw draw) {
     for (const D2D1_RECT_F& r : canvas->clipRects) once(r);
   }
 }
+
+// The picture's pixels as a bitmap of the target; false when Direct2D refuses.
+bool MakeTargetBitmap(ID2D1RenderTarget* target, const D2DPicture& picture, ID2D1Bitmap** bitmap);
 
 struct Box {
   float left, top, right, bottom;  // in order: left <= right, top <= bottom

@@ -345,15 +345,24 @@ size_t ChunkedLines::ExtendTo(double bottom) {
   return laid;
 }
 
-TextCache<TextExtent>& MeasureCache() {
-  static TextCache<TextExtent> cache(kMeasureEntries, kMeasureCost);
-  return cache;
+struct TextCaches {
+  TextCache<TextExtent> measured{kMeasureEntries, kMeasureCost};
+  TextCache<std::unique_ptr<ChunkedLines>> layouts{kLayoutEntries, kLayoutCost};
+};
+
+// Made on first use and deleted by ReleaseDWriteTextCaches: the layouts are
+// DirectWrite objects, which must go before the factory, never from a
+// static destructor at library unload.
+TextCaches* g_caches = nullptr;
+
+TextCaches& Caches() {
+  if (g_caches == nullptr) g_caches = new TextCaches;
+  return *g_caches;
 }
 
-TextCache<std::unique_ptr<ChunkedLines>>& LayoutCache() {
-  static TextCache<std::unique_ptr<ChunkedLines>> cache(kLayoutEntries, kLayoutCost);
-  return cache;
-}
+TextCache<TextExtent>& MeasureCache() { return Caches().measured; }
+
+TextCache<std::unique_ptr<ChunkedLines>>& LayoutCache() { return Caches().layouts; }
 
 // Widths and heights in the cache keys, in 1/1024 pixels.
 int64_t KeyUnits(double pixels) { return static_cast<int64_t>(std::ceil(pixels * 1024)); }
@@ -429,8 +438,10 @@ bool CreateDWriteFont(std::u16string_view family, float sizePixels, int32_t styl
   IDWriteFactory* factory = DWriteFactory();
   if (factory == nullptr) return false;
   DWriteFont made;
+  made.requested = family;
   made.family = InstalledFamilyFor(family);
   made.sizePixels = sizePixels;
+  made.style = style;
   made.underline = (style & kFontUnderline) != 0;
   made.strikeout = (style & kFontStrikeout) != 0;
   // Sizes are pixels: the targets draw at 96 DPI, where a DIP is a pixel.
@@ -443,6 +454,12 @@ bool CreateDWriteFont(std::u16string_view family, float sizePixels, int32_t styl
   made.serial = ++lastSerial;
   *font = std::move(made);
   return true;
+}
+
+bool ReviveDWriteFont(DWriteFont* font) {
+  if (font->format) return true;
+  const std::u16string requested = font->requested;
+  return CreateDWriteFont(requested, font->sizePixels, font->style, font);
 }
 
 TextExtent MeasureDWriteText(const DWriteFont& font, std::u16string_view text, uint32_t format,
@@ -537,8 +554,14 @@ void DrawDWriteText(D2DCanvas* canvas, const DWriteFont& font, std::u16string_vi
 }
 
 void ClearDWriteTextCaches() {
+  if (g_caches == nullptr) return;
   MeasureCache().Clear();
   LayoutCache().Clear();
+}
+
+void ReleaseDWriteTextCaches() {
+  delete g_caches;
+  g_caches = nullptr;
 }
 
 }  // namespace exdui::win32
