@@ -143,6 +143,35 @@ const ShapeRow kShapes[] = {
        Ops().CanvasRestore(c);
      },
      {{15, 15, kGreen}, {9, 15, kRed}, {20, 15, kRed}}},
+    // A caller's rectangles may overlap: the pixels they share are still
+    // drawn once, so a translucent colour is no darker there.
+    {"overlapping clip rectangles",
+     [](BackendCanvas* c) {
+       const BackendRect rects[] = {{10, 10, 30, 20}, {20, 15, 30, 20}, {10, 10, 30, 20}};
+       Ops().CanvasClipRects(c, rects, 3);
+       Ops().FillRect(c, 0, 0, 100, 60, Solid(0x80000000));
+     },
+     {{25, 20, 0xFF7F7F7F}, {15, 12, 0xFF7F7F7F}, {45, 32, 0xFF7F7F7F}, {38, 28, 0xFF7F7F7F},
+      {5, 5, kWhite}, {45, 12, kWhite}, {15, 32, kWhite}, {50, 20, kWhite}}},
+    // The painter clips to the dirty region, then to each object's box: the
+    // box narrows the region, it does not fill the gaps between its parts.
+    {"clip rectangles then one inside them",
+     [](BackendCanvas* c) {
+       const BackendRect region[] = {{10, 10, 20, 20}, {60, 10, 20, 20}};
+       Ops().CanvasClipRects(c, region, 2);
+       const BackendRect box{0, 0, 70, 60};
+       Ops().CanvasClipRects(c, &box, 1);
+       Ops().FillRect(c, 0, 0, 100, 60, Solid(kRed));
+     },
+     {{20, 20, kRed}, {65, 20, kRed}, {45, 20, kWhite}, {75, 20, kWhite}, {20, 35, kWhite}}},
+    {"clip rectangles then a clip rectangle",
+     [](BackendCanvas* c) {
+       const BackendRect region[] = {{10, 10, 20, 20}, {60, 10, 20, 20}};
+       Ops().CanvasClipRects(c, region, 2);
+       Ops().CanvasClipRect(c, 15, 0, 100, 60);
+       Ops().CanvasClear(c, kBlue);
+     },
+     {{20, 20, kBlue}, {70, 20, kBlue}, {12, 20, kWhite}, {45, 20, kWhite}, {70, 35, kWhite}}},
 };
 
 class SeamShapes : public SeamTest, public ::testing::WithParamInterface<ShapeRow> {};

@@ -51,22 +51,27 @@ bool MakeTargetBitmap(ID2D1RenderTarget* target, const D2DPicture& picture, ID2D
 }
 
 void ClipToRects(D2DCanvas* canvas, const D2D1_RECT_F* rects, int32_t count) {
+  // The clip so far as rectangles, each cut by the clip rectangle given since.
+  std::vector<D2D1_RECT_F> current = canvas->clipRects;
+  if (current.empty()) current.push_back(canvas->clip);
+  // Pairs of disjoint rectangles meet in disjoint rectangles.
   std::vector<D2D1_RECT_F> kept;
-  D2D1_RECT_F bounds{0, 0, 0, 0};
-  for (int32_t i = 0; i < count; ++i) {
-    const D2D1_RECT_F& r = rects[i];
-    if (!(r.right > r.left) || !(r.bottom > r.top)) continue;
-    bounds = kept.empty() ? r
-                          : D2D1::RectF(std::min(bounds.left, r.left), std::min(bounds.top, r.top),
-                                        std::max(bounds.right, r.right),
-                                        std::max(bounds.bottom, r.bottom));
-    kept.push_back(r);
+  D2D1_RECT_F bounds{canvas->clip.left, canvas->clip.top, canvas->clip.left, canvas->clip.top};
+  for (const D2D1_RECT_F& have : current) {
+    for (int32_t i = 0; i < count; ++i) {
+      const D2D1_RECT_F r{std::max({have.left, rects[i].left, canvas->clip.left}),
+                          std::max({have.top, rects[i].top, canvas->clip.top}),
+                          std::min({have.right, rects[i].right, canvas->clip.right}),
+                          std::min({have.bottom, rects[i].bottom, canvas->clip.bottom})};
+      if (!(r.right > r.left) || !(r.bottom > r.top)) continue;
+      bounds = kept.empty() ? r
+                            : D2D1::RectF(std::min(bounds.left, r.left), std::min(bounds.top, r.top),
+                                          std::max(bounds.right, r.right),
+                                          std::max(bounds.bottom, r.bottom));
+      kept.push_back(r);
+    }
   }
-  const D2D1_RECT_F old = canvas->clip;
-  canvas->clip = D2D1::RectF(std::max(old.left, bounds.left), std::max(old.top, bounds.top),
-                             std::min(old.right, bounds.right), std::min(old.bottom, bounds.bottom));
-  canvas->clip.right = std::max(canvas->clip.right, canvas->clip.left);
-  canvas->clip.bottom = std::max(canvas->clip.bottom, canvas->clip.top);
+  canvas->clip = bounds;
   // One rectangle is the clip itself.
   if (kept.size() <= 1) kept.clear();
   canvas->clipRects = std::move(kept);

@@ -37,9 +37,9 @@ struct D2DCanvas {
   D2DSurface* surface = nullptr;
   float originX = 0, originY = 0;
   D2D1_RECT_F clip{0, 0, 0, 0};
-  // When the clip is a union of rectangles (which do not overlap, as those of
-  // a region): the rectangles, in surface pixels; `clip` is their bounding
-  // box cut by the clip before them.
+  // When the clip is a union of rectangles: the rectangles, which never
+  // overlap, in surface pixels; `clip` is their bounding box, later perhaps
+  // narrowed by a clip rectangle.
   std::vector<D2D1_RECT_F> clipRects;
 };
 
@@ -82,7 +82,9 @@ D2DCanvas BeginCanvas(D2DSurface* surface);
 bool EndCanvas(D2DCanvas* canvas);
 // Moves the origin and narrows the clip (given in the new origin's coordinates).
 void SetCanvasView(D2DCanvas* canvas, float originX, float originY, const Box& clipLocal);
-// Narrows the clip to the union of rectangles given in surface pixels.
+// Narrows the clip to its meeting with the union of rectangles given in
+// surface pixels, which must not overlap (a drawing is repeated for each
+// rectangle of the clip).
 void ClipToRects(D2DCanvas* canvas, const D2D1_RECT_F* rects, int32_t count);
 // True when nothing of the box, grown by margin, lies inside the clip.
 bool OutsideCanvasClip(const D2DCanvas& canvas, const Box& box, float margin);

@@ -6,6 +6,7 @@
 #include "directui/backend/win32/win32_objects.h"
 #include "directui/backend/win32/win32_ops.h"
 #include "directui/backend/win32/win32_session.h"
+#include "directui/core/region.h"
 
 namespace exdui::win32 {
 namespace {
@@ -144,12 +145,15 @@ void CanvasClipRect(BackendCanvas* canvas, double left, double top, double right
 
 void CanvasClipRects(BackendCanvas* canvas, const BackendRect* rects, int32_t count) {
   if (canvas == nullptr || (rects == nullptr && count > 0)) return;
+  // Each drawing is repeated once per rectangle: overlapping ones would
+  // blend their shared pixels twice, so they are made disjoint first.
+  Region region;
+  for (int32_t i = 0; i < count; ++i) RegionAddRect(region, rects[i]);
   std::vector<D2D1_RECT_F> boxes;
-  boxes.reserve(size_t(std::max(count, 0)));
-  for (int32_t i = 0; i < count; ++i)
-    boxes.push_back(D2D1::RectF(float(rects[i].x), float(rects[i].y),
-                                float(rects[i].x) + float(rects[i].width),
-                                float(rects[i].y) + float(rects[i].height)));
+  boxes.reserve(region.rects.size());
+  for (const BackendRect& r : region.rects)
+    boxes.push_back(D2D1::RectF(float(r.x), float(r.y), float(r.x) + float(r.width),
+                                float(r.y) + float(r.height)));
   ClipToRects(&canvas->d2d, boxes.data(), int32_t(boxes.size()));
 }
 
