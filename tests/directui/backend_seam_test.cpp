@@ -342,6 +342,57 @@ INSTANTIATE_TEST_SUITE_P(
                       WrapRow{u"a\nb\nc", EXDT_SINGLELINE, 300, 1, 1}),
     [](const auto& info) { return "Row" + std::to_string(info.index); });
 
+// A single line too long for its rectangle ends in an ellipsis when asked
+// to; otherwise it is cut at the edge. Told apart by the ink at the line's
+// right end: the ellipsis's dots are a few pixels tall, letters are not.
+struct EllipsisRow {
+  const char* name;
+  const char16_t* text;
+  bool ellipsize;
+  bool dotsAtTheEnd;
+};
+
+class SeamEllipsis : public SeamTest, public ::testing::WithParamInterface<EllipsisRow> {};
+
+TEST_P(SeamEllipsis, ALineTooLongEndsInDotsOnlyWhenAsked) {
+  const EllipsisRow& row = GetParam();
+  Font font;
+  Pixels pixels(200, 60);
+  BackendTextFormat format;
+  format.format = EXDT_SINGLELINE | EXDT_VCENTER;
+  format.ellipsize = row.ellipsize;
+  const std::u16string text(row.text);
+  constexpr int kLeft = 10, kTop = 10, kRight = 130, kBottom = 50;
+  Ops().DrawText(pixels.canvas(), font.get(), text.data(), int32_t(text.size()), kBlack, format,
+                 kLeft, kTop, kRight, kBottom);
+  EXPECT_EQ(pixels.InkCount(kRight, 0, 200, 60), 0) << row.name;
+  int last = -1;
+  for (int x = kLeft; x < kRight; ++x)
+    if (pixels.InkCount(x, kTop, x + 1, kBottom) > 0) last = x;
+  ASSERT_GE(last, kLeft + 20) << row.name;
+  int top = kBottom, bottom = kTop;
+  for (int y = kTop; y < kBottom; ++y)
+    if (pixels.InkCount(last - 2, y, last + 1, y + 1) > 0) {
+      top = std::min(top, y);
+      bottom = std::max(bottom, y + 1);
+    }
+  const int inkHeight = bottom - top;
+  if (row.dotsAtTheEnd) {
+    EXPECT_LE(inkHeight, 4) << row.name << ": no dots at x " << last;
+  } else {
+    EXPECT_GE(inkHeight, 8) << row.name << ": the text's own end is missing at x " << last;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SeamEllipsis,
+    ::testing::Values(
+        EllipsisRow{"long_line_ellipsized", u"MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", true, true},
+        EllipsisRow{"long_line_cut", u"MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", false, false},
+        EllipsisRow{"short_line_whole", u"MMMM", true, false},
+        EllipsisRow{"long_chinese_ellipsized", u"清屏清屏清屏清屏清屏清屏清屏清屏", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SeamTest, EmptyTextMeasuresZero) {
   Font font;
   const BackendTextSize size = Measure(font, u"", 0, 100);

@@ -27,6 +27,9 @@ const char16_t* const kCjkFamilies[] = {u"Microsoft YaHei", u"微软雅黑", u"S
                                         u"WenQuanYi Micro Hei", u"Noto Sans CJK SC",
                                         u"Source Han Sans SC", u"Tahoma"};
 
+// An ellipsized line (a title) is laid out whole; a longer text is cut first.
+constexpr size_t kMaxEllipsizedUnits = 4096;
+
 // Longer family names are cut: no installed family is named at such length.
 constexpr size_t kMaxFamilyUnits = 128;
 
@@ -550,6 +553,51 @@ void DrawDWriteText(D2DCanvas* canvas, const DWriteFont& font, std::u16string_vi
       runBottom = bottom;
     }
     if (open) show(runChunk, runX, runTop, runBottom);
+  });
+}
+
+void DrawEllipsizedDWriteText(D2DCanvas* canvas, const DWriteFont& font,
+                              std::u16string_view text, uint32_t argb, uint32_t format,
+                              const Box& box) {
+  if (text.empty() || (argb >> 24) == 0 || !font.format) return;
+  if (!(box.right > box.left) || !(box.bottom > box.top)) return;
+  if (OutsideCanvasClip(*canvas, box, 0)) return;
+  IDWriteFactory* factory = DWriteFactory();
+  if (factory == nullptr) return;
+  const std::u16string line = CleanText(text.substr(0, kMaxEllipsizedUnits), true);
+  ComRef<IDWriteTextLayout> layout;
+  if (FAILED(factory->CreateTextLayout(Wide(line.data()), UINT32(line.size()), font.format.Get(),
+                                       box.right - box.left, float(kMaxLayoutHeight),
+                                       layout.Out())))
+    return;
+  layout->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
+  layout->SetTextAlignment((format & EXDT_CENTER)  ? DWRITE_TEXT_ALIGNMENT_CENTER
+                           : (format & EXDT_RIGHT) ? DWRITE_TEXT_ALIGNMENT_TRAILING
+                                                   : DWRITE_TEXT_ALIGNMENT_LEADING);
+  // The line is cut between characters where it overflows, and the
+  // ellipsis sign shown in place of what was cut.
+  ComRef<IDWriteInlineObject> ellipsis;
+  if (SUCCEEDED(factory->CreateEllipsisTrimmingSign(layout.Get(), ellipsis.Out()))) {
+    const DWRITE_TRIMMING trimming{DWRITE_TRIMMING_GRANULARITY_CHARACTER, 0, 0};
+    layout->SetTrimming(&trimming, ellipsis.Get());
+  }
+  const DWRITE_TEXT_RANGE all{0, UINT32(line.size())};
+  if (font.underline) layout->SetUnderline(TRUE, all);
+  if (font.strikeout) layout->SetStrikethrough(TRUE, all);
+  DWRITE_TEXT_METRICS metrics{};
+  if (FAILED(layout->GetMetrics(&metrics))) return;
+  // Centred on a whole pixel, so that a title's glyphs stay crisp.
+  const float y = (format & EXDT_VCENTER)
+                      ? box.top + std::floor((box.bottom - box.top - metrics.height) / 2)
+                      : box.top;
+  ID2D1SolidColorBrush* brush = SolidBrush(canvas->surface, argb);
+  if (brush == nullptr) return;
+  DrawClipped(canvas, [&](ID2D1RenderTarget* target) {
+    target->PushAxisAlignedClip(D2D1::RectF(box.left, box.top, box.right, box.bottom),
+                                D2D1_ANTIALIAS_MODE_ALIASED);
+    target->DrawTextLayout(D2D1::Point2F(box.left, y), layout.Get(), brush,
+                           D2D1_DRAW_TEXT_OPTIONS_NONE);
+    target->PopAxisAlignedClip();
   });
 }
 

@@ -48,6 +48,12 @@ TextExtent MeasureDWriteText(const DWriteFont& font, std::u16string_view text, u
 void DrawDWriteText(D2DCanvas* canvas, const DWriteFont& font, std::u16string_view text,
                     uint32_t argb, uint32_t format, const Box& box);
 
+// Draws the text as one line inside the box; when too long for it, the line
+// is cut and ends in an ellipsis (a title, a single-line label).
+void DrawEllipsizedDWriteText(D2DCanvas* canvas, const DWriteFont& font,
+                              std::u16string_view text, uint32_t argb, uint32_t format,
+                              const Box& box);
+
 // Empties the text caches (tests and benchmarks of the uncached cost).
 void ClearDWriteTextCaches();
 // Lets go of the caches and the layouts in them (the backend's Quit).

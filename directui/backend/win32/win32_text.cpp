@@ -53,8 +53,11 @@ void DrawText(BackendCanvas* canvas, BackendFont* font, const char16_t* text, in
               double right, double bottom) {
   const DWriteFont* live = LiveFont(font);
   if (canvas == nullptr || live == nullptr || !SurfaceBeginDrawing(canvas->surface)) return;
-  DrawDWriteText(&canvas->d2d, *live, View(text, length), argb, format.format,
-                 Box{float(left), float(top), float(right), float(bottom)});
+  const Box box{float(left), float(top), float(right), float(bottom)};
+  if (format.ellipsize)
+    DrawEllipsizedDWriteText(&canvas->d2d, *live, View(text, length), argb, format.format, box);
+  else
+    DrawDWriteText(&canvas->d2d, *live, View(text, length), argb, format.format, box);
 }
 
 BackendLine* LineCreate(BackendFont* font, const char16_t* text, int32_t length,
