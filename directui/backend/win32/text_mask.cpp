@@ -77,9 +77,11 @@ class InkCollector final : public IDWriteTextRenderer {
     AddStroke(x, y + line->offset, line->width, line->thickness);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE DrawInlineObject(void*, FLOAT, FLOAT, IDWriteInlineObject*, BOOL, BOOL,
-                                             IUnknown*) override {
-    return S_OK;  // layouts here hold no inline objects
+  // An inline object (an ellipsis sign) draws its glyphs through this renderer.
+  HRESULT STDMETHODCALLTYPE DrawInlineObject(void* context, FLOAT x, FLOAT y,
+                                             IDWriteInlineObject* object, BOOL sideways,
+                                             BOOL rightToLeft, IUnknown* effect) override {
+    return object->Draw(context, this, x, y, sideways, rightToLeft, effect);
   }
 
  private:

@@ -18,6 +18,10 @@ struct BackendSurface {
   bool drawing = false;
   std::vector<uint32_t> copy;
   int32_t canvases = 0;  // canvases that still draw on it
+  // While the backend is down the bitmap and target are let go: the pixels
+  // wait in `copy`, at this size, until the next drawing makes them again.
+  bool parked = false;
+  int32_t parkedWidth = 0, parkedHeight = 0;
 };
 
 struct CanvasState {
@@ -52,9 +56,10 @@ struct BackendLine {
 
 namespace win32 {
 
-// Opens drawing on the surface when it is closed; closes it (so that the
-// WIC bitmap holds the pixels) when asked to flush.
-void SurfaceBeginDrawing(BackendSurface* surface);
+// Opens drawing on the surface when it is closed (making its bitmap and
+// target again if the backend let them go); false when it cannot draw.
+// Flushing closes it, so that the WIC bitmap holds the pixels.
+bool SurfaceBeginDrawing(BackendSurface* surface);
 void SurfaceFlush(BackendSurface* surface);
 
 }  // namespace win32
