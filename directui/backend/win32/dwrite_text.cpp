@@ -604,11 +604,13 @@ void DrawEllipsizedDWriteText(D2DCanvas* canvas, const DWriteFont& font,
                       : box.top;
   ID2D1SolidColorBrush* brush = SolidBrush(canvas->surface, argb);
   if (brush == nullptr) return;
+  TextMask mask;  // the layout is made for this draw only, and its mask with it
   DrawClipped(canvas, [&](ID2D1RenderTarget* target) {
     target->PushAxisAlignedClip(D2D1::RectF(box.left, box.top, box.right, box.bottom),
                                 D2D1_ANTIALIAS_MODE_ALIASED);
-    target->DrawTextLayout(D2D1::Point2F(box.left, y), layout.Get(), brush,
-                           D2D1_DRAW_TEXT_OPTIONS_NONE);
+    if (!DrawLayoutMasked(canvas, target, layout.Get(), box.left, y, argb, &mask))
+      target->DrawTextLayout(D2D1::Point2F(box.left, y), layout.Get(), brush,
+                             D2D1_DRAW_TEXT_OPTIONS_NONE);
     target->PopAxisAlignedClip();
   });
 }
