@@ -1,6 +1,6 @@
-// The library's window and object core in a real window under SDL's offscreen
-// driver: size messages, the caption bar, user values, default handling,
-// scroll bars, and refusal of bad handles and forged messages.
+// The library's window and object core in a real window of the backend:
+// size messages, the caption bar, user values, default handling, scroll
+// bars, and refusal of bad handles and forged messages.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
