@@ -478,6 +478,11 @@ TEST_F(EditClassTest, CaretBlinkRepaintsOnlyTheCaret) {
 }
 
 TEST_F(EditClassTest, NoCaretWithoutFocus) {
+  // The window has the keyboard, and the caret's blink starts over with it,
+  // however long the display took to give it.
+  BackendEvent gained;
+  gained.kind = BackendEventKind::FocusGained;
+  Deliver(gained);
   int withCaret = DarkInBox();
   EXPECT_GT(withCaret, 10);  // empty box: the dark pixels are the caret's
   BackendEvent lost;
