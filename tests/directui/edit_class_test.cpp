@@ -46,8 +46,8 @@ bool PostText(HEXHANDLE window, const std::u16string& utf16) {
 
 // Like the client's input handler: outline and white fill on 20, records
 // 258 and 20, returns 0 for everything.
-intptr_t OnInput(HEXHANDLE hWnd, HEXHANDLE hObj, int32_t msg, intptr_t wParam, intptr_t,
-                 intptr_t*) {
+intptr_t EXDUI_CALL OnInput(HEXHANDLE hWnd, HEXHANDLE hObj, int32_t msg, intptr_t wParam, intptr_t,
+                            intptr_t*) {
   if (msg == EXM_CHAR || msg == EXM_ERASEBKGND)
     g_received.push_back({msg, wParam, Ex_ObjGetTextLength(hObj)});
   if (msg == EXM_CHAR && wParam == u'a' && g_typedInsideHandler != nullptr) {
@@ -69,8 +69,8 @@ intptr_t OnInput(HEXHANDLE hWnd, HEXHANDLE hObj, int32_t msg, intptr_t wParam, i
 }
 
 // A handler that runs the default handling itself and returns its result.
-intptr_t CallsDefault(HEXHANDLE hWnd, HEXHANDLE hObj, int32_t msg, intptr_t wParam, intptr_t lParam,
-                      intptr_t*) {
+intptr_t EXDUI_CALL CallsDefault(HEXHANDLE hWnd, HEXHANDLE hObj, int32_t msg, intptr_t wParam,
+                                 intptr_t lParam, intptr_t*) {
   return Ex_ObjDefProc(hWnd, hObj, msg, wParam, lParam);
 }
 
