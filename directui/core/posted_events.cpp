@@ -1,6 +1,6 @@
 #include "directui/core/posted_events.h"
 
-#include <algorithm>
+#include <utility>
 
 #include "directui/core/library.h"
 #include "directui/core/testing.h"
