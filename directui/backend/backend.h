@@ -81,11 +81,20 @@ enum class BackendEventKind : uint8_t {
 
 // Key codes and modifier bits are the values the key messages carry in
 // wParam and lParam (the library's key numbering); a backend maps its own.
+// Each modifier has a bit for the left key and one for the right.
 enum BackendModifier : uint32_t {
-  kModShift = 0x0003,
-  kModCtrl = 0x00C0,
-  kModAlt = 0x0300,
-  kModGui = 0x0C00,
+  kModLeftShift = 0x0001,
+  kModRightShift = 0x0002,
+  kModLeftCtrl = 0x0040,
+  kModRightCtrl = 0x0080,
+  kModLeftAlt = 0x0100,
+  kModRightAlt = 0x0200,
+  kModLeftGui = 0x0400,
+  kModRightGui = 0x0800,
+  kModShift = kModLeftShift | kModRightShift,
+  kModCtrl = kModLeftCtrl | kModRightCtrl,
+  kModAlt = kModLeftAlt | kModRightAlt,
+  kModGui = kModLeftGui | kModRightGui,
 };
 enum BackendMouseButton : uint8_t { kButtonLeft = 1, kButtonMiddle = 2, kButtonRight = 3 };
 // Held buttons, as a mask.

@@ -51,6 +51,7 @@ EXDUI_EXPORT int32_t Ex_UnInit() {
   std::vector<Window*> windows;
   windows.swap(library.windows);
   for (Window* w : windows) DestroyWindow(w);
+  ClearPostedEvents();
   library.frames.clear();
   library.paint.visits.clear();
   library.paint.openPaints.clear();

@@ -17,6 +17,7 @@
 #include "directui/core/handles.h"
 #include "directui/core/paint.h"
 #include "directui/core/picture_cache.h"
+#include "directui/core/posted_events.h"
 #include "directui/core/theme.h"
 
 namespace exdui {
@@ -36,6 +37,7 @@ struct LibraryState {
   FontState fonts;
   PictureCache pictures;
   BrushRecords spareRecords;
+  PostedEvents posted;  // input posted by the library's tests
 };
 
 // The one record of the library's state.

@@ -7,6 +7,7 @@
 #include "directui/core/utf.h"
 #include "directui/include/exdui_export.h"
 #include "directui/core/library.h"
+#include "directui/core/posted_events.h"
 #include "directui/core/theme.h"
 #include "directui/core/window.h"
 
@@ -108,10 +109,10 @@ EXDUI_EXPORT int32_t Ex_WndMsgLoop() {
   while (AnyOpenWindow()) {
     PaintAndPresentAll();
     BackendEvent e;
-    if (Backend().WaitEvent(&e, NextTimerTimeout())) {
+    if (NextEvent(&e, NextTimerTimeout())) {
       HandleBackendEvent(e);
       int more = kDispatchLimit;
-      while (more-- > 0 && AnyOpenWindow() && Backend().WaitEvent(&e, 0)) HandleBackendEvent(e);
+      while (more-- > 0 && AnyOpenWindow() && NextEvent(&e, 0)) HandleBackendEvent(e);
     }
     RunDueTimers();
   }
@@ -122,7 +123,7 @@ EXDUI_EXPORT int32_t Ex_WndDispatchPending() {
   if (!LibraryInitialised()) return 0;
   int handled = 0;
   BackendEvent e;
-  while (handled < kDispatchLimit && Backend().WaitEvent(&e, 0)) {
+  while (handled < kDispatchLimit && NextEvent(&e, 0)) {
     HandleBackendEvent(e);
     ++handled;
   }

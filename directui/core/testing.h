@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "directui/backend/backend.h"
 #include "directui/include/exdui_abi.h"
 
 namespace exdui {
@@ -13,5 +14,11 @@ const uint32_t* BackBufferPixels(HEXHANDLE hExDui, int32_t* width, int32_t* heig
                                  int32_t* stride);
 // Runs every pending paint of the window now and presents it.
 void FlushForTesting(HEXHANDLE hExDui);
+// Queues an input event for the window (a window or binding handle): the
+// message loop takes it before the backend's own events and handles it
+// exactly as one the backend's WaitEvent gave. The event's window is set to
+// this one; its text (UTF-16) is copied. False for a bad handle or before
+// Ex_Init.
+bool PostEventForTesting(HEXHANDLE window, const BackendEvent& event);
 
 }  // namespace exdui

@@ -510,6 +510,25 @@ TEST_F(SeamTest, EditLineCaretsGrowAndHitTestFindsTheNearestBoundary) {
   Ops().LineDestroy(line);
 }
 
+// The edit box's empty line: its caret needs the line's height.
+TEST_F(SeamTest, AnEmptyEditLineHasTheHeightOfALineOfText) {
+  Font font;
+  const std::u16string text = u"ab";
+  BackendLine* full = Ops().LineCreate(font.get(), text.data(), int32_t(text.size()), -1, -1, 0);
+  ASSERT_NE(full, nullptr);
+  for (const char16_t* empty : {static_cast<const char16_t*>(nullptr), u""}) {
+    BackendLine* line = Ops().LineCreate(font.get(), empty, 0, -1, -1, 0);
+    ASSERT_NE(line, nullptr);
+    const BackendTextSize size = Ops().LineSize(line);
+    EXPECT_EQ(size.width, 0);
+    EXPECT_EQ(size.height, Ops().LineSize(full).height);
+    EXPECT_EQ(Ops().LineCaretX(line, 0), 0);
+    EXPECT_EQ(Ops().LineHitTest(line, 30), 0);
+    Ops().LineDestroy(line);
+  }
+  Ops().LineDestroy(full);
+}
+
 // The library's fonts, images and canvases outlast Ex_UnInit: a backend that
 // quits and starts again still measures, draws and keeps their pixels.
 TEST_F(SeamTest, ObjectsOutliveAQuitAndDrawAfterTheNextInit) {

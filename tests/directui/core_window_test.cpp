@@ -1,6 +1,6 @@
-// The library's window and object core in a real window under SDL's offscreen
-// driver: size messages, the caption bar, user values, default handling,
-// scroll bars, and refusal of bad handles and forged messages.
+// The library's window and object core in a real window of the backend:
+// size messages, the caption bar, user values, default handling, scroll
+// bars, and refusal of bad handles and forged messages.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,15 +25,15 @@ struct Received {
 };
 std::vector<Received> g_received;
 
-intptr_t Records(HEXHANDLE hWnd, HEXHANDLE hObj, int32_t msg, intptr_t wParam, intptr_t lParam,
-                 intptr_t*) {
+intptr_t EXDUI_CALL Records(HEXHANDLE hWnd, HEXHANDLE hObj, int32_t msg, intptr_t wParam,
+                            intptr_t lParam, intptr_t*) {
   g_received.push_back({hObj, msg, wParam, lParam});
   return Ex_ObjDefProc(hWnd, hObj, msg, wParam, lParam);
 }
 
 // Paints its whole object red itself, then asks for the default handling.
-intptr_t PaintsRed(HEXHANDLE hWnd, HEXHANDLE hObj, int32_t msg, intptr_t wParam, intptr_t lParam,
-                   intptr_t*) {
+intptr_t EXDUI_CALL PaintsRed(HEXHANDLE hWnd, HEXHANDLE hObj, int32_t msg, intptr_t wParam,
+                              intptr_t lParam, intptr_t*) {
   if (msg == EXM_PAINT) {
     ExPaintStruct ps{};
     if (Ex_ObjBeginPaint(hObj, &ps)) {
@@ -88,9 +88,7 @@ class CoreWindowTest : public ::testing::Test {
   }
 
   // The colour shown at (x, y) as 0xRRGGBB.
-  uint32_t Pixel(int x, int y) {
-    return Screen().Word(x, y) & 0xFFFFFF;
-  }
+  uint32_t Pixel(int x, int y) { return Screen().Word(x, y) & 0xFFFFFF; }
 
   HEXHANDLE wnd_ = 0;
   HEXHANDLE dui_ = 0;
@@ -148,8 +146,8 @@ TEST_F(CoreWindowTest, AHandlersOwnPaintSurvivesTheDefaultHandlingAndChildrenAre
 // Paints a red band 50 pixels below where the view starts and a green band
 // at the very bottom of an object 6,000,000 pixels tall.
 constexpr int32_t kTallHeight = 6000000, kTallView = 388;
-intptr_t PaintsNearTheBottom(HEXHANDLE hWnd, HEXHANDLE hObj, int32_t msg, intptr_t wParam,
-                             intptr_t lParam, intptr_t*) {
+intptr_t EXDUI_CALL PaintsNearTheBottom(HEXHANDLE hWnd, HEXHANDLE hObj, int32_t msg,
+                                        intptr_t wParam, intptr_t lParam, intptr_t*) {
   if (msg == EXM_PAINT) {
     ExPaintStruct ps{};
     if (Ex_ObjBeginPaint(hObj, &ps)) {

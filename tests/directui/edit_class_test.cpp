@@ -1,19 +1,19 @@
-// The "Edit" class in the real library, driven by synthetic SDL events under
-// SDL's offscreen video driver, checked by its messages, its text and pixels.
-#include <SDL.h>
+// The "Edit" class in the real library, in a real window of the backend,
+// driven by input events posted to the library's loop as the backend would
+// give them, checked by its messages, its text and pixels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "directui/backend/backend.h"
+#include "directui/core/keys.h"
 #include "directui/core/utf.h"
 #include "directui/include/exdui_export.h"
 #include "directui/core/testing.h"
 #include "directui/core/window.h"
-#include "directui/backend/sdl/sdl_window.h"
 #include "tests/support/failure_screenshot.h"
 #include "tests/support/offscreen_window.h"
 #include "tests/support/pixels.h"
@@ -34,20 +34,24 @@ std::vector<Received> g_received;
 // handler then runs a nested loop, as the client's conversation turn does.
 const char* g_typedInsideHandler = nullptr;
 
-void PushText(const char* utf8) {
-  SDL_Event e{};
-  e.type = SDL_TEXTINPUT;
-  std::strncpy(e.text.text, utf8, sizeof(e.text.text) - 1);
-  SDL_PushEvent(&e);
+// Posts committed text, as the backend gives what the keyboard or the IME
+// typed; the text is copied, so `utf16` may go at once.
+bool PostText(HEXHANDLE window, const std::u16string& utf16) {
+  BackendEvent e;
+  e.kind = BackendEventKind::Text;
+  e.text = utf16.data();
+  e.textLength = static_cast<int32_t>(utf16.size());
+  return PostEventForTesting(window, e);
 }
 
 // Like the client's input handler: outline and white fill on 20, records
 // 258 and 20, returns 0 for everything.
-intptr_t OnInput(HEXHANDLE, HEXHANDLE hObj, int32_t msg, intptr_t wParam, intptr_t, intptr_t*) {
+intptr_t EXDUI_CALL OnInput(HEXHANDLE hWnd, HEXHANDLE hObj, int32_t msg, intptr_t wParam, intptr_t,
+                            intptr_t*) {
   if (msg == EXM_CHAR || msg == EXM_ERASEBKGND)
     g_received.push_back({msg, wParam, Ex_ObjGetTextLength(hObj)});
   if (msg == EXM_CHAR && wParam == u'a' && g_typedInsideHandler != nullptr) {
-    PushText(g_typedInsideHandler);
+    EXPECT_TRUE(PostText(hWnd, Utf8ToUtf16(g_typedInsideHandler)));
     g_typedInsideHandler = nullptr;
     for (int i = 0; i < 5; ++i) Ex_WndDispatchPending();
   }
@@ -65,8 +69,8 @@ intptr_t OnInput(HEXHANDLE, HEXHANDLE hObj, int32_t msg, intptr_t wParam, intptr
 }
 
 // A handler that runs the default handling itself and returns its result.
-intptr_t CallsDefault(HEXHANDLE hWnd, HEXHANDLE hObj, int32_t msg, intptr_t wParam, intptr_t lParam,
-                      intptr_t*) {
+intptr_t EXDUI_CALL CallsDefault(HEXHANDLE hWnd, HEXHANDLE hObj, int32_t msg, intptr_t wParam,
+                                 intptr_t lParam, intptr_t*) {
   return Ex_ObjDefProc(hWnd, hObj, msg, wParam, lParam);
 }
 
@@ -86,9 +90,6 @@ class EditClassTest : public ::testing::Test {
                           kBoxW, kBoxH, dui_, 1000, 0x24, 0, 0, OnInput);
     ASSERT_NE(box_, 0);
     Ex_DUIShowWindow(dui_, 5, 0, 0, 0);
-    Window* w = WindowFromDui(dui_);
-    ASSERT_NE(w, nullptr);
-    sdlId_ = SdlWindowId(w->native);
     Pump();
   }
 
@@ -108,60 +109,68 @@ class EditClassTest : public ::testing::Test {
     return view;
   }
 
+  // Hands the library one input event as the backend's WaitEvent would give
+  // it, and lets the loop handle it.
+  void Deliver(const BackendEvent& e) {
+    EXPECT_TRUE(PostEventForTesting(dui_, e));
+    Pump();
+  }
+
   void Type(const char* utf8) {
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    e.text.windowID = sdlId_;
-    std::strncpy(e.text.text, utf8, sizeof(e.text.text) - 1);
-    SDL_PushEvent(&e);
+    EXPECT_TRUE(PostText(dui_, Utf8ToUtf16(utf8)));
     Pump();
   }
 
-  void Key(SDL_Keycode key, uint16_t mods = KMOD_NONE) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.windowID = sdlId_;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = key;
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    e.key.keysym.mod = mods;
-    SDL_PushEvent(&e);
-    e.type = SDL_KEYUP;
-    e.key.state = SDL_RELEASED;
-    SDL_PushEvent(&e);
+  // A key pressed and released, with the modifiers held (kMod* bits).
+  void Key(int32_t key, uint32_t mods = 0) {
+    BackendEvent e;
+    e.kind = BackendEventKind::KeyDown;
+    e.key = key;
+    e.modifiers = mods;
+    EXPECT_TRUE(PostEventForTesting(dui_, e));
+    e.kind = BackendEventKind::KeyUp;
+    EXPECT_TRUE(PostEventForTesting(dui_, e));
     Pump();
   }
 
-  void Compose(const char* utf8, int start) {
-    SDL_Event e{};
-    e.type = SDL_TEXTEDITING;
-    e.edit.windowID = sdlId_;
-    std::strncpy(e.edit.text, utf8, sizeof(e.edit.text) - 1);
-    e.edit.start = start;
-    e.edit.length = 0;
-    SDL_PushEvent(&e);
-    Pump();
+  // The IME's composition so far, the cursor `cursor` units into it; an
+  // empty one ends it.
+  void Compose(const char* utf8, int cursor) {
+    const std::u16string text = Utf8ToUtf16(utf8);
+    BackendEvent e;
+    e.kind = BackendEventKind::Composition;
+    e.text = text.data();
+    e.textLength = static_cast<int32_t>(text.size());
+    e.cursor = cursor;
+    Deliver(e);
   }
 
-  // A mouse event at a point of the box (box coordinates).
-  void Mouse(uint32_t type, int x, int y, uint8_t clicks = 1) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-      e.motion.windowID = sdlId_;
-      e.motion.x = kBoxX + x;
-      e.motion.y = kBoxY + y;
-      e.motion.state = SDL_BUTTON_LMASK;
-    } else {
-      e.button.windowID = sdlId_;
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.button.clicks = clicks;
-      e.button.x = kBoxX + x;
-      e.button.y = kBoxY + y;
+  // The left button pressed, dragged or released at a point of the box (box
+  // coordinates).
+  void Mouse(BackendEventKind kind, int x, int y, uint8_t clicks = 1) {
+    BackendEvent e;
+    e.kind = kind;
+    e.x = kBoxX + x;
+    e.y = kBoxY + y;
+    if (kind != BackendEventKind::MouseMove) {
+      e.button = kButtonLeft;
+      e.clicks = clicks;
     }
-    SDL_PushEvent(&e);
-    Pump();
+    e.buttons = kind == BackendEventKind::MouseUp ? 0u : uint32_t{kHeldLeft};
+    Deliver(e);
+  }
+
+  // The system clipboard, through the backend as the box uses it.
+  static std::string Clipboard() {
+    const int32_t length = Backend().ClipboardGet(nullptr, 0);
+    std::u16string text(static_cast<size_t>(std::max(length, 0)), u'\0');
+    const int32_t got = Backend().ClipboardGet(text.data(), length);
+    text.resize(static_cast<size_t>(std::clamp(got, 0, length)));
+    return Utf16ToUtf8(text);
+  }
+  static bool SetClipboard(const char* utf8) {
+    const std::u16string text = Utf8ToUtf16(utf8);
+    return Backend().ClipboardSet(text.data(), static_cast<int32_t>(text.size()));
   }
 
   std::u16string Text() {
@@ -207,7 +216,6 @@ class EditClassTest : public ::testing::Test {
   HEXHANDLE hWnd_ = 0;
   HEXHANDLE dui_ = 0;
   HEXHANDLE box_ = 0;
-  uint32_t sdlId_ = 0;
 };
 
 TEST_F(EditClassTest, TypedTextReachesHandlerUnitByUnitAndIsKept) {
@@ -230,11 +238,11 @@ TEST_F(EditClassTest, TypedTextReachesHandlerUnitByUnitAndIsKept) {
 
 TEST_F(EditClassTest, EnterKeysDeliverThirteenOnceAndInsertNothing) {
   Type("hi");
-  Key(SDLK_RETURN);
+  Key(EXVK_RETURN);
   EXPECT_EQ(Count(EXM_CHAR, 13), 1);
-  Key(SDLK_KP_ENTER);
+  Key(EXVK_KP_ENTER);
   EXPECT_EQ(Count(EXM_CHAR, 13), 2);
-  Key(SDLK_m, KMOD_LCTRL);
+  Key(EXVK_M, kModLeftCtrl);
   EXPECT_EQ(Count(EXM_CHAR, 13), 3);
   // The box keeps its text after Enter.
   EXPECT_EQ(Utf8(), "hi");
@@ -243,34 +251,37 @@ TEST_F(EditClassTest, EnterKeysDeliverThirteenOnceAndInsertNothing) {
 TEST_F(EditClassTest, EditingKeys) {
   struct Row {
     const char* name;
-    std::vector<std::pair<SDL_Keycode, uint16_t>> keys;
+    std::vector<std::pair<int32_t, uint32_t>> keys;
     const char* typedAfter;
     const char* expected;
   };
   const Row rows[] = {
-      {"backspace", {{SDLK_BACKSPACE, 0}}, "", "abc😀d"},
+      {"backspace", {{EXVK_BACKSPACE, 0}}, "", "abc😀d"},
       {"backspace over pair",
-       {{SDLK_BACKSPACE, 0}, {SDLK_BACKSPACE, 0}, {SDLK_BACKSPACE, 0}},
+       {{EXVK_BACKSPACE, 0}, {EXVK_BACKSPACE, 0}, {EXVK_BACKSPACE, 0}},
        "",
        "abc"},
-      {"delete at end", {{SDLK_DELETE, 0}}, "", "abc😀de"},
-      {"home then delete", {{SDLK_HOME, 0}, {SDLK_DELETE, 0}}, "", "bc😀de"},
-      {"left twice then type", {{SDLK_LEFT, 0}, {SDLK_LEFT, 0}}, "X", "abc😀Xde"},
-      {"left over pair", {{SDLK_LEFT, 0}, {SDLK_LEFT, 0}, {SDLK_LEFT, 0}}, "X", "abcX😀de"},
-      {"shift left selects", {{SDLK_LEFT, KMOD_LSHIFT}, {SDLK_LEFT, KMOD_LSHIFT}}, "X", "abc😀X"},
-      {"shift home selects", {{SDLK_LEFT, 0}, {SDLK_HOME, KMOD_RSHIFT}}, "", "abc😀de"},
+      {"delete at end", {{EXVK_DELETE, 0}}, "", "abc😀de"},
+      {"home then delete", {{EXVK_HOME, 0}, {EXVK_DELETE, 0}}, "", "bc😀de"},
+      {"left twice then type", {{EXVK_LEFT, 0}, {EXVK_LEFT, 0}}, "X", "abc😀Xde"},
+      {"left over pair", {{EXVK_LEFT, 0}, {EXVK_LEFT, 0}, {EXVK_LEFT, 0}}, "X", "abcX😀de"},
+      {"shift left selects",
+       {{EXVK_LEFT, kModLeftShift}, {EXVK_LEFT, kModLeftShift}},
+       "X",
+       "abc😀X"},
+      {"shift home selects", {{EXVK_LEFT, 0}, {EXVK_HOME, kModRightShift}}, "", "abc😀de"},
       {"shift home then delete",
-       {{SDLK_LEFT, 0}, {SDLK_HOME, KMOD_SHIFT}, {SDLK_DELETE, 0}},
+       {{EXVK_LEFT, 0}, {EXVK_HOME, kModShift}, {EXVK_DELETE, 0}},
        "",
        "e"},
-      {"home, end", {{SDLK_HOME, 0}, {SDLK_END, 0}}, "X", "abc😀deX"},
-      {"shift right from home", {{SDLK_HOME, 0}, {SDLK_RIGHT, KMOD_SHIFT}}, "X", "Xbc😀de"},
-      {"ctrl a then backspace", {{SDLK_a, KMOD_LCTRL}, {SDLK_BACKSPACE, 0}}, "", ""},
-      {"ctrl a then type", {{SDLK_a, KMOD_RCTRL}}, "new", "new"},
+      {"home, end", {{EXVK_HOME, 0}, {EXVK_END, 0}}, "X", "abc😀deX"},
+      {"shift right from home", {{EXVK_HOME, 0}, {EXVK_RIGHT, kModShift}}, "X", "Xbc😀de"},
+      {"ctrl a then backspace", {{EXVK_A, kModLeftCtrl}, {EXVK_BACKSPACE, 0}}, "", ""},
+      {"ctrl a then type", {{EXVK_A, kModRightCtrl}}, "new", "new"},
   };
   for (const Row& row : rows) {
-    Key(SDLK_a, KMOD_CTRL);
-    Key(SDLK_BACKSPACE);
+    Key(EXVK_A, kModCtrl);
+    Key(EXVK_BACKSPACE);
     ASSERT_EQ(Utf8(), "") << row.name;
     Type("abc😀de");
     for (const auto& [key, mods] : row.keys) Key(key, mods);
@@ -298,25 +309,29 @@ TEST_F(EditClassTest, TextEventSurvivesANestedLoopInTheHandler) {
 TEST_F(EditClassTest, CtrlArrowsMoveByWord) {
   struct Row {
     const char* name;
-    std::vector<std::pair<SDL_Keycode, uint16_t>> keys;
+    std::vector<std::pair<int32_t, uint32_t>> keys;
     const char* expected;  // after typing "X"
   };
   const Row rows[] = {
-      {"ctrl left from the end", {{SDLK_LEFT, KMOD_LCTRL}}, "hello big Xworld"},
-      {"ctrl left twice", {{SDLK_LEFT, KMOD_LCTRL}, {SDLK_LEFT, KMOD_RCTRL}}, "hello Xbig world"},
-      {"ctrl right from home", {{SDLK_HOME, 0}, {SDLK_RIGHT, KMOD_LCTRL}}, "hello Xbig world"},
+      {"ctrl left from the end", {{EXVK_LEFT, kModLeftCtrl}}, "hello big Xworld"},
+      {"ctrl left twice",
+       {{EXVK_LEFT, kModLeftCtrl}, {EXVK_LEFT, kModRightCtrl}},
+       "hello Xbig world"},
+      {"ctrl right from home", {{EXVK_HOME, 0}, {EXVK_RIGHT, kModLeftCtrl}}, "hello Xbig world"},
       {"ctrl right twice",
-       {{SDLK_HOME, 0}, {SDLK_RIGHT, KMOD_LCTRL}, {SDLK_RIGHT, KMOD_LCTRL}},
+       {{EXVK_HOME, 0}, {EXVK_RIGHT, kModLeftCtrl}, {EXVK_RIGHT, kModLeftCtrl}},
        "hello big Xworld"},
-      {"ctrl right at the end stays", {{SDLK_RIGHT, KMOD_LCTRL}}, "hello big worldX"},
-      {"ctrl shift left selects the word", {{SDLK_LEFT, KMOD_LCTRL | KMOD_LSHIFT}}, "hello big X"},
+      {"ctrl right at the end stays", {{EXVK_RIGHT, kModLeftCtrl}}, "hello big worldX"},
+      {"ctrl shift left selects the word",
+       {{EXVK_LEFT, kModLeftCtrl | kModLeftShift}},
+       "hello big X"},
       {"ctrl shift right selects word and blank",
-       {{SDLK_HOME, 0}, {SDLK_RIGHT, KMOD_LCTRL | KMOD_LSHIFT}},
+       {{EXVK_HOME, 0}, {EXVK_RIGHT, kModLeftCtrl | kModLeftShift}},
        "Xbig world"},
   };
   for (const Row& row : rows) {
-    Key(SDLK_a, KMOD_CTRL);
-    Key(SDLK_BACKSPACE);
+    Key(EXVK_A, kModCtrl);
+    Key(EXVK_BACKSPACE);
     Type("hello big world");
     for (const auto& [key, mods] : row.keys) Key(key, mods);
     Type("X");
@@ -326,27 +341,23 @@ TEST_F(EditClassTest, CtrlArrowsMoveByWord) {
 
 TEST_F(EditClassTest, ClipboardCopyCutPaste) {
   Type("hello world");
-  Key(SDLK_a, KMOD_CTRL);
-  Key(SDLK_c, KMOD_CTRL);
-  char* clip = SDL_GetClipboardText();
-  EXPECT_STREQ(clip, "hello world");
-  SDL_free(clip);
-  Key(SDLK_END);
-  Key(SDLK_v, KMOD_CTRL);
+  Key(EXVK_A, kModCtrl);
+  Key(EXVK_C, kModCtrl);
+  EXPECT_EQ(Clipboard(), "hello world");
+  Key(EXVK_END);
+  Key(EXVK_V, kModCtrl);
   EXPECT_EQ(Utf8(), "hello worldhello world");
 
-  Key(SDLK_HOME);
-  for (int i = 0; i < 5; ++i) Key(SDLK_RIGHT, KMOD_SHIFT);
-  Key(SDLK_x, KMOD_CTRL);
+  Key(EXVK_HOME);
+  for (int i = 0; i < 5; ++i) Key(EXVK_RIGHT, kModShift);
+  Key(EXVK_X, kModCtrl);
   EXPECT_EQ(Utf8(), " worldhello world");
-  clip = SDL_GetClipboardText();
-  EXPECT_STREQ(clip, "hello");
-  SDL_free(clip);
+  EXPECT_EQ(Clipboard(), "hello");
 
   // Pasted line breaks become blanks: the box stays one line.
-  SDL_SetClipboardText("你好\r\nthere");
-  Key(SDLK_a, KMOD_CTRL);
-  Key(SDLK_v, KMOD_CTRL);
+  ASSERT_TRUE(SetClipboard("你好\r\nthere"));
+  Key(EXVK_A, kModCtrl);
+  Key(EXVK_V, kModCtrl);
   EXPECT_EQ(Utf8(), "你好 there");
   // Pasting reaches the handler as no character messages.
   EXPECT_EQ(Count(EXM_CHAR, 0x4F60), 0);
@@ -381,14 +392,14 @@ TEST_F(EditClassTest, HandlerPaintsWhiteBackgroundOnEraseMessage) {
 }
 
 TEST_F(EditClassTest, TypedTextIsDarkInsideTheBoxAndStaysAfterEnter) {
-  Key(SDLK_a, KMOD_CTRL);  // nothing to select; must not disturb
+  Key(EXVK_A, kModCtrl);  // nothing to select; must not disturb
   Type("hello");
   int typed = DarkInBox(2, kBoxW / 2);
   EXPECT_GT(typed, 40);
-  Key(SDLK_RETURN);
+  Key(EXVK_RETURN);
   EXPECT_GT(DarkInBox(2, kBoxW / 2), 40);
-  Key(SDLK_a, KMOD_CTRL);
-  Key(SDLK_BACKSPACE);
+  Key(EXVK_A, kModCtrl);
+  Key(EXVK_BACKSPACE);
   // Only the caret may stay dark once the text is gone.
   EXPECT_LT(DarkInBox(2, kBoxW / 2), 40);
 }
@@ -396,20 +407,20 @@ TEST_F(EditClassTest, TypedTextIsDarkInsideTheBoxAndStaysAfterEnter) {
 TEST_F(EditClassTest, ClickPlacesCaretAndDragSelects) {
   Type("abcdefghij");
   // Click far left of the text: the caret goes to the start.
-  Mouse(SDL_MOUSEBUTTONDOWN, 3, kBoxH / 2);
-  Mouse(SDL_MOUSEBUTTONUP, 3, kBoxH / 2);
+  Mouse(BackendEventKind::MouseDown, 3, kBoxH / 2);
+  Mouse(BackendEventKind::MouseUp, 3, kBoxH / 2);
   Type("X");
   EXPECT_EQ(Utf8(), "Xabcdefghij");
   // Click far right: the caret goes to the end.
-  Mouse(SDL_MOUSEBUTTONDOWN, kBoxW - 10, kBoxH / 2);
-  Mouse(SDL_MOUSEBUTTONUP, kBoxW - 10, kBoxH / 2);
+  Mouse(BackendEventKind::MouseDown, kBoxW - 10, kBoxH / 2);
+  Mouse(BackendEventKind::MouseUp, kBoxW - 10, kBoxH / 2);
   Type("Y");
   EXPECT_EQ(Utf8(), "XabcdefghijY");
   // Drag from the start to past the end selects everything.
-  Mouse(SDL_MOUSEBUTTONDOWN, 2, kBoxH / 2);
-  Mouse(SDL_MOUSEMOTION, kBoxW / 2, kBoxH / 2);
-  Mouse(SDL_MOUSEMOTION, kBoxW - 4, kBoxH / 2);
-  Mouse(SDL_MOUSEBUTTONUP, kBoxW - 4, kBoxH / 2);
+  Mouse(BackendEventKind::MouseDown, 2, kBoxH / 2);
+  Mouse(BackendEventKind::MouseMove, kBoxW / 2, kBoxH / 2);
+  Mouse(BackendEventKind::MouseMove, kBoxW - 4, kBoxH / 2);
+  Mouse(BackendEventKind::MouseUp, kBoxW - 4, kBoxH / 2);
   Type("Z");
   EXPECT_EQ(Utf8(), "Z");
 }
@@ -419,10 +430,10 @@ TEST_F(EditClassTest, HandlerCallingDefaultGetsItOnce) {
   HEXHANDLE other = Ex_ObjCreateEx(0, u"Edit", nullptr, static_cast<uint32_t>(-1), kBoxX, 300,
                                    kBoxW, kBoxH, dui_, 1001, 0x24, 0, 0, CallsDefault);
   ASSERT_NE(other, 0);
-  Mouse(SDL_MOUSEBUTTONDOWN, 20, 300 - kBoxY + kBoxH / 2);
-  Mouse(SDL_MOUSEBUTTONUP, 20, 300 - kBoxY + kBoxH / 2);
+  Mouse(BackendEventKind::MouseDown, 20, 300 - kBoxY + kBoxH / 2);
+  Mouse(BackendEventKind::MouseUp, 20, 300 - kBoxY + kBoxH / 2);
   Type("ab");
-  Key(SDLK_BACKSPACE);
+  Key(EXVK_BACKSPACE);
   Type("c");
   std::u16string text(8, u'\0');
   EXPECT_EQ(Ex_ObjGetText(other, text.data(), 16), 2);
@@ -432,10 +443,10 @@ TEST_F(EditClassTest, HandlerCallingDefaultGetsItOnce) {
 
 TEST_F(EditClassTest, DoubleClickSelectsWord) {
   Type("one two");
-  Mouse(SDL_MOUSEBUTTONDOWN, 8, kBoxH / 2);
-  Mouse(SDL_MOUSEBUTTONUP, 8, kBoxH / 2);
-  Mouse(SDL_MOUSEBUTTONDOWN, 8, kBoxH / 2, 2);
-  Mouse(SDL_MOUSEBUTTONUP, 8, kBoxH / 2, 2);
+  Mouse(BackendEventKind::MouseDown, 8, kBoxH / 2);
+  Mouse(BackendEventKind::MouseUp, 8, kBoxH / 2);
+  Mouse(BackendEventKind::MouseDown, 8, kBoxH / 2, 2);
+  Mouse(BackendEventKind::MouseUp, 8, kBoxH / 2, 2);
   Type("1");
   EXPECT_EQ(Utf8(), "1 two");
 }
@@ -444,7 +455,7 @@ TEST_F(EditClassTest, SelectionIsHighlighted) {
   Type("selected");
   auto blue = [](int r, int g, int b) { return b > 200 && r < 100 && g > 100 && g < 200; };
   EXPECT_EQ(CountPixels(kBoxX, kBoxY, kBoxX + kBoxW, kBoxY + kBoxH, blue), 0);
-  Key(SDLK_a, KMOD_CTRL);
+  Key(EXVK_A, kModCtrl);
   EXPECT_GT(CountPixels(kBoxX, kBoxY, kBoxX + kBoxW, kBoxY + kBoxH, blue), 200);
 }
 
@@ -467,14 +478,16 @@ TEST_F(EditClassTest, CaretBlinkRepaintsOnlyTheCaret) {
 }
 
 TEST_F(EditClassTest, NoCaretWithoutFocus) {
+  // The window has the keyboard, and the caret's blink starts over with it,
+  // however long the display took to give it.
+  BackendEvent gained;
+  gained.kind = BackendEventKind::FocusGained;
+  Deliver(gained);
   int withCaret = DarkInBox();
   EXPECT_GT(withCaret, 10);  // empty box: the dark pixels are the caret's
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.windowID = sdlId_;
-  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-  SDL_PushEvent(&e);
-  Pump();
+  BackendEvent lost;
+  lost.kind = BackendEventKind::FocusLost;
+  Deliver(lost);
   EXPECT_EQ(DarkInBox(), 0);
   Ex_ObjSendMessage(box_, EXM_TIMER, 1, 0);  // a stray blink shows no caret
   EXPECT_EQ(DarkInBox(), 0);

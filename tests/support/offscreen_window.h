@@ -18,12 +18,16 @@ namespace test_shell {
 // moved by the caption, sized by the edges.
 constexpr uint32_t kClientBindStyle = 0x30D07;
 
-// Asks the backend for its offscreen display; call before Ex_Init.
+// Asks the backend for its offscreen display; call before Ex_Init. The
+// Windows backend has none: its windows need a display (under wine, the
+// X display the test run gives each program), so there it asks nothing.
 inline void UseOffscreenDisplay() {
+#ifndef _WIN32
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   // A plain software frame buffer: SDL would otherwise go through a GL
   // renderer, which is slow here and keeps allocations of unloaded drivers.
   setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+#endif
 }
 
 struct OffscreenWindow {

@@ -29,6 +29,14 @@ static_assert(EXVK_BACKSPACE == int32_t{SDLK_BACKSPACE} && EXVK_RETURN == int32_
               EXVK_HOME == int32_t{SDLK_HOME} && EXVK_END == int32_t{SDLK_END} &&
               EXVK_LEFT == int32_t{SDLK_LEFT} && EXVK_RIGHT == int32_t{SDLK_RIGHT} &&
               EXVK_RETURN2 == int32_t{SDLK_RETURN2} && EXVK_KP_ENTER == int32_t{SDLK_KP_ENTER});
+static_assert(uint32_t{kModLeftShift} == uint32_t{KMOD_LSHIFT} &&
+              uint32_t{kModRightShift} == uint32_t{KMOD_RSHIFT} &&
+              uint32_t{kModLeftCtrl} == uint32_t{KMOD_LCTRL} &&
+              uint32_t{kModRightCtrl} == uint32_t{KMOD_RCTRL} &&
+              uint32_t{kModLeftAlt} == uint32_t{KMOD_LALT} &&
+              uint32_t{kModRightAlt} == uint32_t{KMOD_RALT} &&
+              uint32_t{kModLeftGui} == uint32_t{KMOD_LGUI} &&
+              uint32_t{kModRightGui} == uint32_t{KMOD_RGUI});
 static_assert(uint32_t{kModShift} == uint32_t{KMOD_SHIFT} &&
               uint32_t{kModCtrl} == uint32_t{KMOD_CTRL} && uint32_t{kModAlt} == uint32_t{KMOD_ALT} &&
               uint32_t{kModGui} == uint32_t{KMOD_GUI});

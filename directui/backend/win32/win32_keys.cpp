@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "directui/backend/backend.h"
+
 namespace exdui::win32 {
 namespace {
 
@@ -17,11 +19,6 @@ constexpr int32_t kScanF1 = 58, kScanInsert = 73, kScanHome = 74, kScanPageUp = 
                   kScanRightAlt = 230;
 constexpr int32_t kScanA = 4, kScan1 = 30, kScan0 = 39, kScanReturn = 40, kScanEscape = 41,
                   kScanBackspace = 42, kScanTab = 43, kScanSpace = 44, kScanDelete = 76;
-
-// Modifier bits, left and right apart (the seam's kMod* masks cover both).
-constexpr uint32_t kLeftShift = 0x0001, kRightShift = 0x0002, kLeftCtrl = 0x0040,
-                   kRightCtrl = 0x0080, kLeftAlt = 0x0100, kRightAlt = 0x0200, kLeftGui = 0x0400,
-                   kRightGui = 0x0800;
 
 int32_t ScanKey(int32_t scancode) { return kScancodeKey | scancode; }
 
@@ -74,19 +71,19 @@ int32_t LibraryScancode(int32_t key) {
 
 uint32_t HeldModifiers() {
   uint32_t mods = 0;
-  if (Held(VK_LSHIFT)) mods |= kLeftShift;
-  if (Held(VK_RSHIFT)) mods |= kRightShift;
-  if (Held(VK_LCONTROL)) mods |= kLeftCtrl;
-  if (Held(VK_RCONTROL)) mods |= kRightCtrl;
-  if (Held(VK_LMENU)) mods |= kLeftAlt;
-  if (Held(VK_RMENU)) mods |= kRightAlt;
-  if (Held(VK_LWIN)) mods |= kLeftGui;
-  if (Held(VK_RWIN)) mods |= kRightGui;
+  if (Held(VK_LSHIFT)) mods |= kModLeftShift;
+  if (Held(VK_RSHIFT)) mods |= kModRightShift;
+  if (Held(VK_LCONTROL)) mods |= kModLeftCtrl;
+  if (Held(VK_RCONTROL)) mods |= kModRightCtrl;
+  if (Held(VK_LMENU)) mods |= kModLeftAlt;
+  if (Held(VK_RMENU)) mods |= kModRightAlt;
+  if (Held(VK_LWIN)) mods |= kModLeftGui;
+  if (Held(VK_RWIN)) mods |= kModRightGui;
   // Some input paths (synthetic keys among them) set only the side-less
   // state: count such a key as the left one.
-  if (!(mods & (kLeftShift | kRightShift)) && Held(VK_SHIFT)) mods |= kLeftShift;
-  if (!(mods & (kLeftCtrl | kRightCtrl)) && Held(VK_CONTROL)) mods |= kLeftCtrl;
-  if (!(mods & (kLeftAlt | kRightAlt)) && Held(VK_MENU)) mods |= kLeftAlt;
+  if (!(mods & kModShift) && Held(VK_SHIFT)) mods |= kModLeftShift;
+  if (!(mods & kModCtrl) && Held(VK_CONTROL)) mods |= kModLeftCtrl;
+  if (!(mods & kModAlt) && Held(VK_MENU)) mods |= kModLeftAlt;
   return mods;
 }
 

@@ -67,7 +67,10 @@ BackendLine* LineCreate(BackendFont* font, const char16_t* text, int32_t length,
   if (live == nullptr || factory == nullptr) return nullptr;
   const std::u16string_view units = View(text, length);
   auto* line = new BackendLine;
-  if (FAILED(factory->CreateTextLayout(reinterpret_cast<const WCHAR*>(units.data()),
+  // An empty line still has a height, which the caret of an empty box takes;
+  // DirectWrite refuses a null text even of length 0, so it gets an empty one.
+  const char16_t* unitsOrEmpty = units.empty() ? u"" : units.data();
+  if (FAILED(factory->CreateTextLayout(reinterpret_cast<const WCHAR*>(unitsOrEmpty),
                                        UINT32(units.size()), live->format.Get(), 1.0e6f,
                                        1.0e6f, line->layout.Out()))) {
     delete line;

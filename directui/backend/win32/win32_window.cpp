@@ -26,6 +26,9 @@ struct BackendWindow {
   char16_t highSurrogate = 0;        // first half of a character typed in two messages
   int32_t wheelRest = 0;             // wheel delta short of a notch
   bool maximized = false;
+  // Set once the frame is gone: sizes reported before are of a window with
+  // the system's frame, which it never shows.
+  bool framed = false;
   BackendSurface* lastPresented = nullptr;  // what WM_PAINT puts back on the screen
 };
 
@@ -198,6 +201,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SIZE:
       if (wParam == SIZE_MINIMIZED) return 0;  // the content keeps its size
+      if (!w->framed) return 0;
       e.width = LOWORD(lParam);
       e.height = HIWORD(lParam);
       Push(w, BackendEventKind::Resized, e);
@@ -378,6 +382,17 @@ BackendWindow* WindowCreate(const char16_t* title, int32_t titleLength, int32_t 
   // Recompute the frame now that WM_NCCALCSIZE takes it away.
   SetWindowPos(w->hwnd, nullptr, 0, 0, width, height,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  // The core starts from the size it asked for; it hears of another only
+  // when the system gave one.
+  w->framed = true;
+  RECT client{};
+  GetClientRect(w->hwnd, &client);
+  if (client.right != width || client.bottom != height) {
+    BackendEvent e;
+    e.width = client.right;
+    e.height = client.bottom;
+    Push(w, BackendEventKind::Resized, e);
+  }
   State().windows.push_back(w);
   return w;
 }

@@ -71,6 +71,13 @@ TEST_F(Win32Window, HasNoFrameAndTheRequestedClientSize) {
   EXPECT_EQ(client.bottom, 500);
   EXPECT_EQ(window.right - window.left, 600);
   EXPECT_EQ(window.bottom - window.top, 500);
+  // No size the window never had (its size with the system's frame, while
+  // it was being made) reaches the core.
+  for (const BackendEvent& e : Drain()) {
+    if (e.kind != BackendEventKind::Resized) continue;
+    EXPECT_EQ(e.width, 600);
+    EXPECT_EQ(e.height, 500);
+  }
 }
 
 TEST_F(Win32Window, GivesTheSystemTheLibrarysHitAreas) {
