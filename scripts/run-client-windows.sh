@@ -34,29 +34,8 @@ export WINEPREFIX="${WINEPREFIX:-$PWD/$build/wine-run-prefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
-ready=$(mktemp)
-bot_pid=""
-stop_bot() {
-  if [ -n "$bot_pid" ] && kill -0 "$bot_pid" 2>/dev/null; then
-    kill -TERM "$bot_pid" 2>/dev/null || true
-    wait "$bot_pid" 2>/dev/null || true
-  fi
-  rm -f "$ready"
-}
-trap stop_bot EXIT
-trap 'exit 130' INT TERM
-
-"$bot" >"$ready" &
-bot_pid=$!
-for _ in $(seq 50); do
-  if grep -q listening "$ready" 2>/dev/null; then break; fi
-  if ! kill -0 "$bot_pid" 2>/dev/null; then
-    echo "run-client-windows.sh: tovi-bot did not start (is its port taken?)" >&2
-    exit 1
-  fi
-  sleep 0.1
-done
-cat "$ready"
+. scripts/local-bot.sh
+start_local_bot "$bot" run-client-windows.sh
 
 # The client writes libexdui.dll and Default.ext next to itself: run a copy
 # in a folder of its own, as it would sit on a Windows machine.

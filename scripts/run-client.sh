@@ -18,29 +18,7 @@ for program in "$bot" "$client"; do
   fi
 done
 
-ready=$(mktemp)
-bot_pid=""
-stop_bot() {
-  if [ -n "$bot_pid" ] && kill -0 "$bot_pid" 2>/dev/null; then
-    kill -TERM "$bot_pid" 2>/dev/null || true
-    wait "$bot_pid" 2>/dev/null || true
-  fi
-  rm -f "$ready"
-}
-trap stop_bot EXIT
-trap 'exit 130' INT TERM
-
-"$bot" >"$ready" &
-bot_pid=$!
-# The bot prints one line once it listens; give it a few seconds at most.
-for _ in $(seq 50); do
-  if grep -q listening "$ready" 2>/dev/null; then break; fi
-  if ! kill -0 "$bot_pid" 2>/dev/null; then
-    echo "run-client.sh: tovi-bot did not start (is its port taken?)" >&2
-    exit 1
-  fi
-  sleep 0.1
-done
-cat "$ready"
+. scripts/local-bot.sh
+start_local_bot "$bot" run-client.sh
 
 "$client"

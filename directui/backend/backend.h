@@ -134,7 +134,7 @@ enum class BackendHitArea : uint8_t {
 using BackendHitTest = BackendHitArea (*)(void* owner, int32_t x, int32_t y);
 
 enum class BackendShow : uint8_t { Hide, Show, Maximize, Minimize, Restore };
-enum class BackendCursor : uint8_t { Arrow, IBeam, Hand };
+enum class BackendCursor : uint8_t { Arrow, IBeam };
 
 // --- text
 

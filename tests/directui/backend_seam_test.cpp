@@ -143,6 +143,35 @@ const ShapeRow kShapes[] = {
        Ops().CanvasRestore(c);
      },
      {{15, 15, kGreen}, {9, 15, kRed}, {20, 15, kRed}}},
+    // A caller's rectangles may overlap: the pixels they share are still
+    // drawn once, so a translucent colour is no darker there.
+    {"overlapping clip rectangles",
+     [](BackendCanvas* c) {
+       const BackendRect rects[] = {{10, 10, 30, 20}, {20, 15, 30, 20}, {10, 10, 30, 20}};
+       Ops().CanvasClipRects(c, rects, 3);
+       Ops().FillRect(c, 0, 0, 100, 60, Solid(0x80000000));
+     },
+     {{25, 20, 0xFF7F7F7F}, {15, 12, 0xFF7F7F7F}, {45, 32, 0xFF7F7F7F}, {38, 28, 0xFF7F7F7F},
+      {5, 5, kWhite}, {45, 12, kWhite}, {15, 32, kWhite}, {50, 20, kWhite}}},
+    // The painter clips to the dirty region, then to each object's box: the
+    // box narrows the region, it does not fill the gaps between its parts.
+    {"clip rectangles then one inside them",
+     [](BackendCanvas* c) {
+       const BackendRect region[] = {{10, 10, 20, 20}, {60, 10, 20, 20}};
+       Ops().CanvasClipRects(c, region, 2);
+       const BackendRect box{0, 0, 70, 60};
+       Ops().CanvasClipRects(c, &box, 1);
+       Ops().FillRect(c, 0, 0, 100, 60, Solid(kRed));
+     },
+     {{20, 20, kRed}, {65, 20, kRed}, {45, 20, kWhite}, {75, 20, kWhite}, {20, 35, kWhite}}},
+    {"clip rectangles then a clip rectangle",
+     [](BackendCanvas* c) {
+       const BackendRect region[] = {{10, 10, 20, 20}, {60, 10, 20, 20}};
+       Ops().CanvasClipRects(c, region, 2);
+       Ops().CanvasClipRect(c, 15, 0, 100, 60);
+       Ops().CanvasClear(c, kBlue);
+     },
+     {{20, 20, kBlue}, {70, 20, kBlue}, {12, 20, kWhite}, {45, 20, kWhite}, {70, 35, kWhite}}},
 };
 
 class SeamShapes : public SeamTest, public ::testing::WithParamInterface<ShapeRow> {};
@@ -268,6 +297,41 @@ TEST_F(SeamTest, TextIsDrawnInItsColourInsideItsRectangle) {
   EXPECT_EQ(pixels.InkCount(0, 0, 20, 60), 0);
 }
 
+// A text drawn again (backends may keep what they rasterised) takes the new
+// colour, the new surface and the new position within a pixel.
+TEST_F(SeamTest, TextDrawnAgainTakesItsNewColourSurfaceAndPlace) {
+  Font font;
+  const std::u16string text = u"Hello 你好";
+  Pixels first(200, 60);
+  Draw(first, font, text, kRed, 0, 20, 10, 180, 40);
+  Draw(first, font, text, kBlue, 0, 20, 10, 180, 40);
+  EXPECT_GT(first.CountNear(kBlue, 60, 20, 10, 180, 40), 20);
+  EXPECT_EQ(first.CountNear(kRed, 60, 0, 0, 200, 60), 0);
+  Pixels second(200, 60);
+  Draw(second, font, text, kBlue, 0, 20.5, 30.5, 180, 60);
+  EXPECT_GT(second.CountNear(kBlue, 60, 20, 30, 180, 60), 20);
+  EXPECT_EQ(second.InkCount(0, 0, 200, 30), 0);
+  EXPECT_EQ(second.InkCount(0, 0, 20, 60), 0);
+}
+
+// An underlined font draws a line as wide as the text, below its glyphs.
+TEST_F(SeamTest, UnderlinedFontDrawsALineUnderTheText) {
+  Font font(u"微软雅黑", 18, kFontUnderline);
+  const std::u16string text = u"under line";
+  const BackendTextSize size = Measure(font, text, EXDT_SINGLELINE, 0);
+  Pixels pixels(200, 40);
+  Draw(pixels, font, text, kBlack, EXDT_SINGLELINE, 10, 5, 190, 40);
+  int longestRun = 0;
+  for (int y = 5; y < 40; ++y) {
+    int run = 0;
+    for (int x = 10; x < 190; ++x) {
+      run = pixels.InkCount(x, y, x + 1, y + 1) > 0 ? run + 1 : 0;
+      longestRun = std::max(longestRun, run);
+    }
+  }
+  EXPECT_GE(longestRun, int(size.width) - 4);
+}
+
 // 微软雅黑 is missing on many machines: Chinese still shows, through an
 // installed CJK family.
 TEST_F(SeamTest, ChineseHasInkWhateverTheFamily) {
@@ -312,6 +376,57 @@ INSTANTIATE_TEST_SUITE_P(
                       WrapRow{u"a\nb\nc", 0, 300, 3, 3},
                       WrapRow{u"a\nb\nc", EXDT_SINGLELINE, 300, 1, 1}),
     [](const auto& info) { return "Row" + std::to_string(info.index); });
+
+// A single line too long for its rectangle ends in an ellipsis when asked
+// to; otherwise it is cut at the edge. Told apart by the ink at the line's
+// right end: the ellipsis's dots are a few pixels tall, letters are not.
+struct EllipsisRow {
+  const char* name;
+  const char16_t* text;
+  bool ellipsize;
+  bool dotsAtTheEnd;
+};
+
+class SeamEllipsis : public SeamTest, public ::testing::WithParamInterface<EllipsisRow> {};
+
+TEST_P(SeamEllipsis, ALineTooLongEndsInDotsOnlyWhenAsked) {
+  const EllipsisRow& row = GetParam();
+  Font font;
+  Pixels pixels(200, 60);
+  BackendTextFormat format;
+  format.format = EXDT_SINGLELINE | EXDT_VCENTER;
+  format.ellipsize = row.ellipsize;
+  const std::u16string text(row.text);
+  constexpr int kLeft = 10, kTop = 10, kRight = 130, kBottom = 50;
+  Ops().DrawText(pixels.canvas(), font.get(), text.data(), int32_t(text.size()), kBlack, format,
+                 kLeft, kTop, kRight, kBottom);
+  EXPECT_EQ(pixels.InkCount(kRight, 0, 200, 60), 0) << row.name;
+  int last = -1;
+  for (int x = kLeft; x < kRight; ++x)
+    if (pixels.InkCount(x, kTop, x + 1, kBottom) > 0) last = x;
+  ASSERT_GE(last, kLeft + 20) << row.name;
+  int top = kBottom, bottom = kTop;
+  for (int y = kTop; y < kBottom; ++y)
+    if (pixels.InkCount(last - 2, y, last + 1, y + 1) > 0) {
+      top = std::min(top, y);
+      bottom = std::max(bottom, y + 1);
+    }
+  const int inkHeight = bottom - top;
+  if (row.dotsAtTheEnd) {
+    EXPECT_LE(inkHeight, 4) << row.name << ": no dots at x " << last;
+  } else {
+    EXPECT_GE(inkHeight, 8) << row.name << ": the text's own end is missing at x " << last;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SeamEllipsis,
+    ::testing::Values(
+        EllipsisRow{"long_line_ellipsized", u"MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", true, true},
+        EllipsisRow{"long_line_cut", u"MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", false, false},
+        EllipsisRow{"short_line_whole", u"MMMM", true, false},
+        EllipsisRow{"long_chinese_ellipsized", u"清屏清屏清屏清屏清屏清屏清屏清屏", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SeamTest, EmptyTextMeasuresZero) {
   Font font;
@@ -393,6 +508,35 @@ TEST_F(SeamTest, EditLineCaretsGrowAndHitTestFindsTheNearestBoundary) {
                              5 + int(Ops().LineCaretX(line, 3)), 5 + int(size.height) + 2),
             3);
   Ops().LineDestroy(line);
+}
+
+// The library's fonts, images and canvases outlast Ex_UnInit: a backend that
+// quits and starts again still measures, draws and keeps their pixels.
+TEST_F(SeamTest, ObjectsOutliveAQuitAndDrawAfterTheNextInit) {
+  Font font;
+  const std::vector<uint8_t> png = test_shell::SolidPng(20, 20, kGreen);
+  BackendPicture* picture = Ops().PictureDecode(png.data(), png.size());
+  ASSERT_NE(picture, nullptr);
+  Pixels pixels(200, 60);
+  Ops().FillRect(pixels.canvas(), 0, 0, 20, 20, Solid(kBlue));
+  BackendPaint green;
+  green.picture = picture;
+  green.transform.x0 = 30;
+  Ops().FillRect(pixels.canvas(), 30, 0, 50, 20, green);
+  const BackendTextSize before = Measure(font, u"Hello 你好", EXDT_SINGLELINE, 0);
+
+  Ops().Quit();
+  ASSERT_TRUE(Ops().Init()) << Ops().LastError();
+
+  const BackendTextSize after = Measure(font, u"Hello 你好", EXDT_SINGLELINE, 0);
+  EXPECT_EQ(after.width, before.width);
+  EXPECT_EQ(after.height, before.height);
+  green.transform.x0 = 60;
+  Ops().FillRect(pixels.canvas(), 60, 0, 80, 20, green);
+  Draw(pixels, font, u"Hello 你好", kRed, 0, 0, 25, 200, 60);
+  Ops().PictureRelease(picture);
+  ExpectPixels(pixels, {{10, 10, kBlue}, {40, 10, kGreen}, {70, 10, kGreen}, {90, 10, kWhite}});
+  EXPECT_GT(pixels.CountNear(kRed, 60, 0, 25, 200, 60), 20);
 }
 
 TEST_F(SeamTest, NullHandlesDoNothing) {

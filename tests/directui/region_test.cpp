@@ -73,5 +73,39 @@ TEST(Region, TouchesOnlyWhatShareAPixel) {
   EXPECT_FALSE(RegionTouches(region, {0, 0, 100, 100}));
 }
 
+// Heaps of rectangles piled on one another, as a busy frame's invalidations
+// are: the kept rectangles never overlap and cover exactly the pixels of the
+// rectangles added, checked pixel by pixel against a plain bitmap.
+TEST(Region, PiledRectanglesStayDisjointAndCoverExactlyTheirPixels) {
+  constexpr int kSide = 64;         // where rectangles start
+  constexpr int kField = kSide * 3 / 2;  // where they can reach
+  uint32_t seed = 12345;
+  auto next = [&seed](int below) {
+    seed = seed * 1664525u + 1013904223u;  // a fixed sequence: the same cases every run
+    return int((seed >> 8) % uint32_t(below));
+  };
+  for (int round = 0; round < 20; ++round) {
+    Region region;
+    std::vector<int> added(kField * kField, 0);
+    for (int i = 0; i < 12; ++i) {
+      const BackendRect r{next(kSide), next(kSide), next(kSide / 2), next(kSide / 2)};
+      RegionAddRect(region, r);
+      for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x) added[y * kField + x] = 1;
+    }
+    std::vector<int> covered(kField * kField, 0);
+    for (const BackendRect& r : region.rects) {
+      ASSERT_GT(r.width, 0);
+      ASSERT_GT(r.height, 0);
+      ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= kField && r.y + r.height <= kField);
+      for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x) ++covered[y * kField + x];
+    }
+    for (int i = 0; i < kField * kField; ++i)
+      ASSERT_EQ(covered[i], added[i]) << "round " << round << ", pixel " << i % kField << ", "
+                                      << i / kField;
+  }
+}
+
 }  // namespace
 }  // namespace exdui

@@ -274,9 +274,8 @@ bool SdlWaitEvent(BackendEvent* event, int32_t timeoutMs) {
 void SdlCaptureMouse(bool capture) { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
 
 void SdlSetCursor(BackendCursor cursor) {
-  const SDL_SystemCursor id = cursor == BackendCursor::IBeam  ? SDL_SYSTEM_CURSOR_IBEAM
-                              : cursor == BackendCursor::Hand ? SDL_SYSTEM_CURSOR_HAND
-                                                              : SDL_SYSTEM_CURSOR_ARROW;
+  const SDL_SystemCursor id =
+      cursor == BackendCursor::IBeam ? SDL_SYSTEM_CURSOR_IBEAM : SDL_SYSTEM_CURSOR_ARROW;
   if (g_cursors[id] == nullptr) g_cursors[id] = SDL_CreateSystemCursor(id);
   if (g_cursors[id] != nullptr) SDL_SetCursor(g_cursors[id]);
 }

@@ -22,9 +22,7 @@ ComRef<ID2D1Brush> MakeBrush(D2DCanvas* canvas, D2DBrushPaint* brushPaint) {
   if (!D2D1::Matrix3x2F::ReinterpretBaseType(&brushPaint->transform)->IsInvertible()) return made;
   D2DPicture* picture = brushPaint->picture;
   if (!picture->drawn || picture->drawnFor != canvas->surface->serial) {
-    if (FAILED(target->CreateBitmapFromWicBitmap(picture->pixels.Get(), nullptr,
-                                                 picture->drawn.Out())))
-      return made;
+    if (!MakeTargetBitmap(target, *picture, picture->drawn.Out())) return made;
     picture->drawnFor = canvas->surface->serial;
   }
   // Clamping continues the edge pixels outside the picture.
@@ -42,23 +40,38 @@ D2D1_RECT_F RectOf(const Box& box) { return D2D1::RectF(box.left, box.top, box.r
 
 }  // namespace
 
+bool MakeTargetBitmap(ID2D1RenderTarget* target, const D2DPicture& picture, ID2D1Bitmap** bitmap) {
+  const size_t count = size_t(std::max(picture.width, 0)) * size_t(std::max(picture.height, 0));
+  if (count == 0 || picture.pixels.size() != count) return false;
+  const D2D1_BITMAP_PROPERTIES properties = D2D1::BitmapProperties(
+      D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
+  return SUCCEEDED(target->CreateBitmap(D2D1::SizeU(UINT32(picture.width), UINT32(picture.height)),
+                                        picture.pixels.data(), UINT32(picture.width) * 4,
+                                        properties, bitmap));
+}
+
 void ClipToRects(D2DCanvas* canvas, const D2D1_RECT_F* rects, int32_t count) {
+  // The clip so far as rectangles, each cut by the clip rectangle given since.
+  std::vector<D2D1_RECT_F> current = canvas->clipRects;
+  if (current.empty()) current.push_back(canvas->clip);
+  // Pairs of disjoint rectangles meet in disjoint rectangles.
   std::vector<D2D1_RECT_F> kept;
-  D2D1_RECT_F bounds{0, 0, 0, 0};
-  for (int32_t i = 0; i < count; ++i) {
-    const D2D1_RECT_F& r = rects[i];
-    if (!(r.right > r.left) || !(r.bottom > r.top)) continue;
-    bounds = kept.empty() ? r
-                          : D2D1::RectF(std::min(bounds.left, r.left), std::min(bounds.top, r.top),
-                                        std::max(bounds.right, r.right),
-                                        std::max(bounds.bottom, r.bottom));
-    kept.push_back(r);
+  D2D1_RECT_F bounds{canvas->clip.left, canvas->clip.top, canvas->clip.left, canvas->clip.top};
+  for (const D2D1_RECT_F& have : current) {
+    for (int32_t i = 0; i < count; ++i) {
+      const D2D1_RECT_F r{std::max({have.left, rects[i].left, canvas->clip.left}),
+                          std::max({have.top, rects[i].top, canvas->clip.top}),
+                          std::min({have.right, rects[i].right, canvas->clip.right}),
+                          std::min({have.bottom, rects[i].bottom, canvas->clip.bottom})};
+      if (!(r.right > r.left) || !(r.bottom > r.top)) continue;
+      bounds = kept.empty() ? r
+                            : D2D1::RectF(std::min(bounds.left, r.left), std::min(bounds.top, r.top),
+                                          std::max(bounds.right, r.right),
+                                          std::max(bounds.bottom, r.bottom));
+      kept.push_back(r);
+    }
   }
-  const D2D1_RECT_F old = canvas->clip;
-  canvas->clip = D2D1::RectF(std::max(old.left, bounds.left), std::max(old.top, bounds.top),
-                             std::min(old.right, bounds.right), std::min(old.bottom, bounds.bottom));
-  canvas->clip.right = std::max(canvas->clip.right, canvas->clip.left);
-  canvas->clip.bottom = std::max(canvas->clip.bottom, canvas->clip.top);
+  canvas->clip = bounds;
   // One rectangle is the clip itself.
   if (kept.size() <= 1) kept.clear();
   canvas->clipRects = std::move(kept);

@@ -10,10 +10,12 @@
 
 namespace exdui::win32 {
 
-// A decoded picture: premultiplied BGRA pixels in a WIC bitmap, and the
-// Direct2D copy made for the last target that drew it.
+// A decoded picture: premultiplied BGRA pixels in plain memory (one
+// 0xAARRGGBB word a pixel, row after row), and the Direct2D copy made for the
+// last target that drew it. Only that copy is a COM object, so a picture can
+// outlive the backend's factories and be drawn again once they are back.
 struct D2DPicture {
-  ComRef<IWICBitmap> pixels;
+  std::vector<uint32_t> pixels;
   int32_t width = 0;
   int32_t height = 0;
   ComRef<ID2D1Bitmap> drawn;
@@ -35,9 +37,9 @@ struct D2DCanvas {
   D2DSurface* surface = nullptr;
   float originX = 0, originY = 0;
   D2D1_RECT_F clip{0, 0, 0, 0};
-  // When the clip is a union of rectangles (which do not overlap, as those of
-  // a region): the rectangles, in surface pixels; `clip` is their bounding
-  // box cut by the clip before them.
+  // When the clip is a union of rectangles: the rectangles, which never
+  // overlap, in surface pixels; `clip` is their bounding box, later perhaps
+  // narrowed by a clip rectangle.
   std::vector<D2D1_RECT_F> clipRects;
 };
 
@@ -67,6 +69,9 @@ void DrawClipped(D2DCanvas* canvas, Draw draw) {
   }
 }
 
+// The picture's pixels as a bitmap of the target; false when Direct2D refuses.
+bool MakeTargetBitmap(ID2D1RenderTarget* target, const D2DPicture& picture, ID2D1Bitmap** bitmap);
+
 struct Box {
   float left, top, right, bottom;  // in order: left <= right, top <= bottom
 };
@@ -77,7 +82,9 @@ D2DCanvas BeginCanvas(D2DSurface* surface);
 bool EndCanvas(D2DCanvas* canvas);
 // Moves the origin and narrows the clip (given in the new origin's coordinates).
 void SetCanvasView(D2DCanvas* canvas, float originX, float originY, const Box& clipLocal);
-// Narrows the clip to the union of rectangles given in surface pixels.
+// Narrows the clip to its meeting with the union of rectangles given in
+// surface pixels, which must not overlap (a drawing is repeated for each
+// rectangle of the clip).
 void ClipToRects(D2DCanvas* canvas, const D2D1_RECT_F* rects, int32_t count);
 // True when nothing of the box, grown by margin, lies inside the clip.
 bool OutsideCanvasClip(const D2DCanvas& canvas, const Box& box, float margin);

@@ -9,27 +9,32 @@ namespace {
 constexpr int32_t kMaxSurfaceSide = 16384;
 
 struct Factories {
-  bool tried = false;
+  bool comStarted = false;  // this library's CoInitializeEx, to be balanced
   ComRef<ID2D1Factory> d2d;
   ComRef<IWICImagingFactory> wic;
   ComRef<IDWriteFactory> dwrite;
 };
 
+// Made on first use and deleted by ReleaseFactories; never released by a
+// static destructor, which would run at library unload, after the system's
+// own libraries may have been torn down.
+Factories* g_factories = nullptr;
+
 Factories& TheFactories() {
-  static Factories factories;
-  if (!factories.tried) {
-    factories.tried = true;
+  if (g_factories == nullptr) {
+    g_factories = new Factories;
     // The WIC factory is a COM class; a thread that already chose another
     // apartment model keeps it (RPC_E_CHANGED_MODE is fine for us).
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    g_factories->comStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
-                      reinterpret_cast<void**>(factories.d2d.Out()));
+                      reinterpret_cast<void**>(g_factories->d2d.Out()));
     CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                     __uuidof(IWICImagingFactory), reinterpret_cast<void**>(factories.wic.Out()));
+                     __uuidof(IWICImagingFactory),
+                     reinterpret_cast<void**>(g_factories->wic.Out()));
     DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
-                        reinterpret_cast<IUnknown**>(factories.dwrite.Out()));
+                        reinterpret_cast<IUnknown**>(g_factories->dwrite.Out()));
   }
-  return factories;
+  return *g_factories;
 }
 
 }  // namespace
@@ -39,11 +44,11 @@ IWICImagingFactory* WicFactory() { return TheFactories().wic.Get(); }
 IDWriteFactory* DWriteFactory() { return TheFactories().dwrite.Get(); }
 
 void ReleaseFactories() {
-  Factories& factories = TheFactories();
-  factories.d2d.Reset();
-  factories.wic.Reset();
-  factories.dwrite.Reset();
-  factories.tried = false;
+  if (g_factories == nullptr) return;
+  const bool comStarted = g_factories->comStarted;
+  delete g_factories;  // the factories go while COM is still up
+  g_factories = nullptr;
+  if (comStarted) CoUninitialize();
 }
 
 bool CreateSurface(int32_t width, int32_t height, D2DSurface* surface) {
@@ -99,6 +104,28 @@ bool ReadSurfacePixels(const D2DSurface& surface, std::vector<uint32_t>* pixels)
     std::memcpy(pixels->data() + size_t(y) * size_t(surface.width), data + size_t(y) * stride,
                 size_t(surface.width) * 4);
   return true;
+}
+
+bool WriteSurfacePixels(D2DSurface* surface, const std::vector<uint32_t>& pixels) {
+  if (!surface->target || pixels.size() != size_t(surface->width) * size_t(surface->height))
+    return false;
+  // Drawn through the target: a target keeps its own copy of the pixels,
+  // which would overwrite anything written into the WIC bitmap directly.
+  ComRef<ID2D1Bitmap> bitmap;
+  const D2D1_BITMAP_PROPERTIES properties = D2D1::BitmapProperties(
+      D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
+  if (FAILED(surface->target->CreateBitmap(
+          D2D1::SizeU(UINT32(surface->width), UINT32(surface->height)), pixels.data(),
+          UINT32(surface->width) * 4, properties, bitmap.Out())))
+    return false;
+  const D2D1_RECT_F whole = D2D1::RectF(0, 0, float(surface->width), float(surface->height));
+  surface->target->BeginDraw();
+  surface->target->SetTransform(D2D1::Matrix3x2F::Identity());
+  // Premultiplied pixels over transparent black are those pixels exactly.
+  surface->target->Clear(D2D1::ColorF(0, 0, 0, 0));
+  surface->target->DrawBitmap(bitmap.Get(), whole, 1.0f,
+                              D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, whole);
+  return SUCCEEDED(surface->target->EndDraw());
 }
 
 void PresentSurface(const D2DSurface& surface, HDC dc, const RECT& area) {

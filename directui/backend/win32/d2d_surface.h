@@ -20,7 +20,8 @@ namespace exdui::win32 {
 ID2D1Factory* D2DFactory();
 IWICImagingFactory* WicFactory();
 IDWriteFactory* DWriteFactory();
-// Releases the factories (at the library's uninitialisation).
+// Releases the factories and ends this library's use of COM (the backend's
+// Quit, once everything made from them is gone); the next use makes them again.
 void ReleaseFactories();
 
 // A premultiplied 32-bit BGRA bitmap (in memory the same words as 0xAARRGGBB)
@@ -47,6 +48,10 @@ void DestroySurface(D2DSurface* surface);
 // Copies the pixels out, one 0xAARRGGBB word a pixel, row after row. Only
 // valid outside BeginDraw/EndDraw.
 bool ReadSurfacePixels(const D2DSurface& surface, std::vector<uint32_t>* pixels);
+
+// Puts pixels read by ReadSurfacePixels back into a surface of the same size
+// (outside BeginDraw/EndDraw).
+bool WriteSurfacePixels(D2DSurface* surface, const std::vector<uint32_t>& pixels);
 
 // Copies the area (surface coordinates) to the same place on the device
 // context with GDI.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "directui/backend/win32/text_mask.h"
 #include "directui/core/text_cache.h"
 
 namespace exdui::win32 {
@@ -26,6 +27,9 @@ constexpr size_t kLayoutCostPerUnit = 32;  // rough memory of DirectWrite's glyp
 const char16_t* const kCjkFamilies[] = {u"Microsoft YaHei", u"微软雅黑", u"SimSun", u"宋体",
                                         u"WenQuanYi Micro Hei", u"Noto Sans CJK SC",
                                         u"Source Han Sans SC", u"Tahoma"};
+
+// An ellipsized line (a title) is laid out whole; a longer text is cut first.
+constexpr size_t kMaxEllipsizedUnits = 4096;
 
 // Longer family names are cut: no installed family is named at such length.
 constexpr size_t kMaxFamilyUnits = 128;
@@ -81,6 +85,8 @@ struct Chunk {
   double top = 0;     // where the chunk's first line lies in the text
   double bottom = 0;  // below the chunk's last kept line
   size_t begin = 0, length = 0;  // the units laid out
+  // The layout's glyphs as last drawn, kept for the next paint.
+  mutable TextMask mask;
 };
 
 // An unwrapped line longer than this is drawn through a layout of only the
@@ -179,7 +185,7 @@ size_t ChunkedLines::AfterParagraph(size_t from) const {
 void ChunkedLines::AddRow(size_t begin, size_t length, double width, double height) {
   ComRef<IDWriteTextLayout> layout = MakeLayout(begin, length);
   lines_.push_back(LaidLine{chunks_.size(), height_, height, width});
-  chunks_.push_back(Chunk{layout, height_, height_ + height, begin, length});
+  chunks_.push_back(Chunk{layout, height_, height_ + height, begin, length, {}});
   widest_ = std::max(widest_, width);
   height_ += height;
 }
@@ -338,22 +344,31 @@ size_t ChunkedLines::ExtendTo(double bottom) {
       widest_ = std::max(widest_, widths[i]);
       y += metrics[i].height;
     }
-    chunks_.push_back(Chunk{layout, chunkTop, chunkTop + y, next_, length});
+    chunks_.push_back(Chunk{layout, chunkTop, chunkTop + y, next_, length, {}});
     height_ = chunkTop + y;
     next_ += consumed;
   }
   return laid;
 }
 
-TextCache<TextExtent>& MeasureCache() {
-  static TextCache<TextExtent> cache(kMeasureEntries, kMeasureCost);
-  return cache;
+struct TextCaches {
+  TextCache<TextExtent> measured{kMeasureEntries, kMeasureCost};
+  TextCache<std::unique_ptr<ChunkedLines>> layouts{kLayoutEntries, kLayoutCost};
+};
+
+// Made on first use and deleted by ReleaseDWriteTextCaches: the layouts are
+// DirectWrite objects, which must go before the factory, never from a
+// static destructor at library unload.
+TextCaches* g_caches = nullptr;
+
+TextCaches& Caches() {
+  if (g_caches == nullptr) g_caches = new TextCaches;
+  return *g_caches;
 }
 
-TextCache<std::unique_ptr<ChunkedLines>>& LayoutCache() {
-  static TextCache<std::unique_ptr<ChunkedLines>> cache(kLayoutEntries, kLayoutCost);
-  return cache;
-}
+TextCache<TextExtent>& MeasureCache() { return Caches().measured; }
+
+TextCache<std::unique_ptr<ChunkedLines>>& LayoutCache() { return Caches().layouts; }
 
 // Widths and heights in the cache keys, in 1/1024 pixels.
 int64_t KeyUnits(double pixels) { return static_cast<int64_t>(std::ceil(pixels * 1024)); }
@@ -429,8 +444,10 @@ bool CreateDWriteFont(std::u16string_view family, float sizePixels, int32_t styl
   IDWriteFactory* factory = DWriteFactory();
   if (factory == nullptr) return false;
   DWriteFont made;
+  made.requested = family;
   made.family = InstalledFamilyFor(family);
   made.sizePixels = sizePixels;
+  made.style = style;
   made.underline = (style & kFontUnderline) != 0;
   made.strikeout = (style & kFontStrikeout) != 0;
   // Sizes are pixels: the targets draw at 96 DPI, where a DIP is a pixel.
@@ -443,6 +460,12 @@ bool CreateDWriteFont(std::u16string_view family, float sizePixels, int32_t styl
   made.serial = ++lastSerial;
   *font = std::move(made);
   return true;
+}
+
+bool ReviveDWriteFont(DWriteFont* font) {
+  if (font->format) return true;
+  const std::u16string requested = font->requested;
+  return CreateDWriteFont(requested, font->sizePixels, font->style, font);
 }
 
 TextExtent MeasureDWriteText(const DWriteFont& font, std::u16string_view text, uint32_t format,
@@ -484,6 +507,7 @@ void DrawDWriteText(D2DCanvas* canvas, const DWriteFont& font, std::u16string_vi
 
   ID2D1SolidColorBrush* brush = SolidBrush(canvas->surface, argb);
   if (brush == nullptr) return;
+  size_t maskBytes = 0;  // masks made for the cached layout in this draw
   DrawClipped(canvas, [&](ID2D1RenderTarget* target) {
     const float clipLeft = std::max<float>(box.left, canvas->clip.left - canvas->originX);
     const float clipRight = std::min<float>(box.right, canvas->clip.right - canvas->originX);
@@ -504,9 +528,15 @@ void DrawDWriteText(D2DCanvas* canvas, const DWriteFont& font, std::u16string_vi
       double sliceX = 0;
       ComRef<IDWriteTextLayout> slice =
           lines.VisibleSlice(chunkIndex, clipLeft - x, clipRight - x, &sliceX);
-      target->DrawTextLayout(D2D1::Point2F(float(x + sliceX), float(y0 + chunk.top)),
-                             slice ? slice.Get() : chunk.layout.Get(), brush,
-                             D2D1_DRAW_TEXT_OPTIONS_NONE);
+      IDWriteTextLayout* layout = slice ? slice.Get() : chunk.layout.Get();
+      // A slice is made for this draw only; its mask goes with it.
+      TextMask sliceMask;
+      TextMask* mask = slice ? &sliceMask : &chunk.mask;
+      const size_t bytesBefore = mask->Bytes();
+      const D2D1_POINT_2F origin = D2D1::Point2F(float(x + sliceX), float(y0 + chunk.top));
+      if (!DrawLayoutMasked(canvas, target, layout, origin.x, origin.y, argb, mask))
+        target->DrawTextLayout(origin, layout, brush, D2D1_DRAW_TEXT_OPTIONS_NONE);
+      if (!slice && mask->Bytes() > bytesBefore) maskBytes += mask->Bytes() - bytesBefore;
       target->PopAxisAlignedClip();
     };
     const float visibleTop = std::max<float>(box.top, float(clipTop));
@@ -534,11 +564,64 @@ void DrawDWriteText(D2DCanvas* canvas, const DWriteFont& font, std::u16string_vi
     }
     if (open) show(runChunk, runX, runTop, runBottom);
   });
+  // The masks live as long as their layout, and count against the same bound.
+  if (maskBytes > 0) LayoutCache().AddCost(cached.key, cached.hash, maskBytes);
+}
+
+void DrawEllipsizedDWriteText(D2DCanvas* canvas, const DWriteFont& font,
+                              std::u16string_view text, uint32_t argb, uint32_t format,
+                              const Box& box) {
+  if (text.empty() || (argb >> 24) == 0 || !font.format) return;
+  if (!(box.right > box.left) || !(box.bottom > box.top)) return;
+  if (OutsideCanvasClip(*canvas, box, 0)) return;
+  IDWriteFactory* factory = DWriteFactory();
+  if (factory == nullptr) return;
+  const std::u16string line = CleanText(text.substr(0, kMaxEllipsizedUnits), true);
+  ComRef<IDWriteTextLayout> layout;
+  if (FAILED(factory->CreateTextLayout(Wide(line.data()), UINT32(line.size()), font.format.Get(),
+                                       box.right - box.left, float(kMaxLayoutHeight),
+                                       layout.Out())))
+    return;
+  layout->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
+  layout->SetTextAlignment((format & EXDT_CENTER)  ? DWRITE_TEXT_ALIGNMENT_CENTER
+                           : (format & EXDT_RIGHT) ? DWRITE_TEXT_ALIGNMENT_TRAILING
+                                                   : DWRITE_TEXT_ALIGNMENT_LEADING);
+  // The line is cut between characters where it overflows, and the
+  // ellipsis sign shown in place of what was cut.
+  ComRef<IDWriteInlineObject> ellipsis;
+  if (SUCCEEDED(factory->CreateEllipsisTrimmingSign(layout.Get(), ellipsis.Out()))) {
+    const DWRITE_TRIMMING trimming{DWRITE_TRIMMING_GRANULARITY_CHARACTER, 0, 0};
+    layout->SetTrimming(&trimming, ellipsis.Get());
+  }
+  const DWRITE_TEXT_RANGE all{0, UINT32(line.size())};
+  if (font.underline) layout->SetUnderline(TRUE, all);
+  if (font.strikeout) layout->SetStrikethrough(TRUE, all);
+  DWRITE_TEXT_METRICS metrics{};
+  if (FAILED(layout->GetMetrics(&metrics))) return;
+  // Centred on a whole pixel, so that a title's glyphs stay crisp.
+  const float y = (format & EXDT_VCENTER)
+                      ? box.top + std::floor((box.bottom - box.top - metrics.height) / 2)
+                      : box.top;
+  ID2D1SolidColorBrush* brush = SolidBrush(canvas->surface, argb);
+  if (brush == nullptr) return;
+  DrawClipped(canvas, [&](ID2D1RenderTarget* target) {
+    target->PushAxisAlignedClip(D2D1::RectF(box.left, box.top, box.right, box.bottom),
+                                D2D1_ANTIALIAS_MODE_ALIASED);
+    target->DrawTextLayout(D2D1::Point2F(box.left, y), layout.Get(), brush,
+                           D2D1_DRAW_TEXT_OPTIONS_NONE);
+    target->PopAxisAlignedClip();
+  });
 }
 
 void ClearDWriteTextCaches() {
+  if (g_caches == nullptr) return;
   MeasureCache().Clear();
   LayoutCache().Clear();
+}
+
+void ReleaseDWriteTextCaches() {
+  delete g_caches;
+  g_caches = nullptr;
 }
 
 }  // namespace exdui::win32

@@ -13,9 +13,11 @@
 namespace exdui::win32 {
 
 struct DWriteFont {
-  ComRef<IDWriteTextFormat> format;
-  std::u16string family;  // the installed family actually used
+  ComRef<IDWriteTextFormat> format;  // null while the backend is down
+  std::u16string requested;  // the families asked for, to make the format again
+  std::u16string family;     // the installed family actually used
   float sizePixels = 0;
+  int32_t style = 0;  // kFont* bits
   bool underline = false;
   bool strikeout = false;
   uint64_t serial = 0;  // tells fonts apart in the caches; never given out twice
@@ -27,6 +29,9 @@ struct DWriteFont {
 std::u16string InstalledFamilyFor(std::u16string_view requested);
 // False when DirectWrite refuses (size already checked by the caller).
 bool CreateDWriteFont(std::u16string_view family, float sizePixels, int32_t style, DWriteFont* font);
+// Makes the format of a font whose format was let go (the backend quit and
+// started again) from what it was asked for; true when the font has one.
+bool ReviveDWriteFont(DWriteFont* font);
 
 struct TextExtent {
   double width = 0;
@@ -43,7 +48,15 @@ TextExtent MeasureDWriteText(const DWriteFont& font, std::u16string_view text, u
 void DrawDWriteText(D2DCanvas* canvas, const DWriteFont& font, std::u16string_view text,
                     uint32_t argb, uint32_t format, const Box& box);
 
+// Draws the text as one line inside the box; when too long for it, the line
+// is cut and ends in an ellipsis (a title, a single-line label).
+void DrawEllipsizedDWriteText(D2DCanvas* canvas, const DWriteFont& font,
+                              std::u16string_view text, uint32_t argb, uint32_t format,
+                              const Box& box);
+
 // Empties the text caches (tests and benchmarks of the uncached cost).
 void ClearDWriteTextCaches();
+// Lets go of the caches and the layouts in them (the backend's Quit).
+void ReleaseDWriteTextCaches();
 
 }  // namespace exdui::win32

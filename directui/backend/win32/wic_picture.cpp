@@ -29,9 +29,11 @@ bool DecodePicture(const uint8_t* data, size_t length, int32_t headerWidth, int3
                                    WICBitmapPaletteTypeCustom)))
     return false;
   // Decode everything now: a truncated file fails here, not at its first paint.
+  // The caps keep width * height * 4 far below UINT_MAX.
   D2DPicture made;
-  if (FAILED(wic->CreateBitmapFromSource(converter.Get(), WICBitmapCacheOnLoad,
-                                         made.pixels.Out())))
+  made.pixels.resize(size_t(width) * size_t(height));
+  if (FAILED(converter->CopyPixels(nullptr, width * 4, UINT(made.pixels.size() * 4),
+                                   reinterpret_cast<BYTE*>(made.pixels.data()))))
     return false;
   made.width = headerWidth;
   made.height = headerHeight;
@@ -40,21 +42,20 @@ bool DecodePicture(const uint8_t* data, size_t length, int32_t headerWidth, int3
 }
 
 bool ScalePicture(const D2DPicture& from, int32_t width, int32_t height, D2DPicture* to) {
-  if (!from.pixels || width <= 0 || height <= 0) return false;
+  if (from.pixels.empty() || width <= 0 || height <= 0) return false;
   D2DSurface surface;
   if (!CreateSurface(width, height, &surface) || surface.width != width ||
       surface.height != height)
     return false;
   ComRef<ID2D1Bitmap> source;
-  if (FAILED(surface.target->CreateBitmapFromWicBitmap(from.pixels.Get(), nullptr, source.Out())))
-    return false;
+  if (!MakeTargetBitmap(surface.target.Get(), from, source.Out())) return false;
   surface.target->BeginDraw();
   surface.target->Clear(D2D1::ColorF(0, 0, 0, 0));
   surface.target->DrawBitmap(source.Get(), D2D1::RectF(0, 0, float(width), float(height)), 1.0f,
                              D2D1_BITMAP_INTERPOLATION_MODE_LINEAR);
   if (FAILED(surface.target->EndDraw())) return false;
   D2DPicture made;
-  made.pixels = surface.bitmap;
+  if (!ReadSurfacePixels(surface, &made.pixels)) return false;
   made.width = width;
   made.height = height;
   *to = std::move(made);

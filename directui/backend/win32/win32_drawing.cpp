@@ -5,13 +5,31 @@
 
 #include "directui/backend/win32/win32_objects.h"
 #include "directui/backend/win32/win32_ops.h"
+#include "directui/backend/win32/win32_session.h"
+#include "directui/core/region.h"
 
 namespace exdui::win32 {
+namespace {
 
-void SurfaceBeginDrawing(BackendSurface* surface) {
-  if (surface->drawing) return;
+// Makes a parked surface's bitmap and target again, with its pixels.
+bool Unpark(BackendSurface* surface) {
+  D2DSurface made;
+  if (!CreateSurface(surface->parkedWidth, surface->parkedHeight, &made) ||
+      !WriteSurfacePixels(&made, surface->copy))
+    return false;
+  surface->d2d = std::move(made);
+  surface->parked = false;
+  return true;
+}
+
+}  // namespace
+
+bool SurfaceBeginDrawing(BackendSurface* surface) {
+  if (surface->drawing) return true;
+  if (surface->parked && !Unpark(surface)) return false;
   surface->d2d.target->BeginDraw();
   surface->drawing = true;
+  return true;
 }
 
 void SurfaceFlush(BackendSurface* surface) {
@@ -39,9 +57,9 @@ Box BoxOf(double left, double top, double right, double bottom) {
              float(std::max(left, right)), float(std::max(top, bottom))};
 }
 
-// The canvas ready to draw: its surface open for drawing.
+// The canvas ready to draw: its surface open for drawing; null when it cannot.
 D2DCanvas* Drawing(BackendCanvas* canvas) {
-  SurfaceBeginDrawing(canvas->surface);
+  if (canvas == nullptr || !SurfaceBeginDrawing(canvas->surface)) return nullptr;
   return &canvas->d2d;
 }
 
@@ -54,11 +72,13 @@ BackendSurface* SurfaceCreate(int32_t width, int32_t height) {
   // A new surface is transparent black, as a fresh software buffer is.
   SurfaceBeginDrawing(surface);
   surface->d2d.target->Clear(D2D1::ColorF(0, 0, 0, 0));
+  TrackSurface(surface);
   return surface;
 }
 
 void SurfaceDestroy(BackendSurface* surface) {
   if (surface == nullptr) return;
+  ForgetSurface(surface);
   SurfaceFlush(surface);
   delete surface;
 }
@@ -67,10 +87,12 @@ const uint32_t* SurfacePixels(BackendSurface* surface, int32_t* width, int32_t* 
                               int32_t* stride) {
   if (surface == nullptr) return nullptr;
   SurfaceFlush(surface);
-  if (!ReadSurfacePixels(surface->d2d, &surface->copy)) return nullptr;
-  if (width != nullptr) *width = surface->d2d.width;
-  if (height != nullptr) *height = surface->d2d.height;
-  if (stride != nullptr) *stride = surface->d2d.width * 4;
+  // A parked surface's pixels are already in the copy.
+  if (!surface->parked && !ReadSurfacePixels(surface->d2d, &surface->copy)) return nullptr;
+  const int32_t w = surface->parked ? surface->parkedWidth : surface->d2d.width;
+  if (width != nullptr) *width = w;
+  if (height != nullptr) *height = surface->parked ? surface->parkedHeight : surface->d2d.height;
+  if (stride != nullptr) *stride = w * 4;
   return surface->copy.data();
 }
 
@@ -79,7 +101,9 @@ BackendCanvas* CanvasCreate(BackendSurface* surface) {
   auto* canvas = new BackendCanvas;
   canvas->surface = surface;
   canvas->d2d.surface = &surface->d2d;
-  canvas->d2d.clip = D2D1::RectF(0, 0, float(surface->d2d.width), float(surface->d2d.height));
+  const int32_t width = surface->parked ? surface->parkedWidth : surface->d2d.width;
+  const int32_t height = surface->parked ? surface->parkedHeight : surface->d2d.height;
+  canvas->d2d.clip = D2D1::RectF(0, 0, float(width), float(height));
   ++surface->canvases;
   return canvas;
 }
@@ -121,12 +145,15 @@ void CanvasClipRect(BackendCanvas* canvas, double left, double top, double right
 
 void CanvasClipRects(BackendCanvas* canvas, const BackendRect* rects, int32_t count) {
   if (canvas == nullptr || (rects == nullptr && count > 0)) return;
+  // Each drawing is repeated once per rectangle: overlapping ones would
+  // blend their shared pixels twice, so they are made disjoint first.
+  Region region;
+  for (int32_t i = 0; i < count; ++i) RegionAddRect(region, rects[i]);
   std::vector<D2D1_RECT_F> boxes;
-  boxes.reserve(size_t(std::max(count, 0)));
-  for (int32_t i = 0; i < count; ++i)
-    boxes.push_back(D2D1::RectF(float(rects[i].x), float(rects[i].y),
-                                float(rects[i].x) + float(rects[i].width),
-                                float(rects[i].y) + float(rects[i].height)));
+  boxes.reserve(region.rects.size());
+  for (const BackendRect& r : region.rects)
+    boxes.push_back(D2D1::RectF(float(r.x), float(r.y), float(r.x) + float(r.width),
+                                float(r.y) + float(r.height)));
   ClipToRects(&canvas->d2d, boxes.data(), int32_t(boxes.size()));
 }
 
@@ -141,43 +168,47 @@ void CanvasClipExtents(BackendCanvas* canvas, double* left, double* top, double*
 }
 
 void CanvasClear(BackendCanvas* canvas, uint32_t argb) {
-  if (canvas == nullptr) return;
-  ClearClip(Drawing(canvas), argb);
+  if (D2DCanvas* c = Drawing(canvas)) ClearClip(c, argb);
 }
 
 void FillRect(BackendCanvas* canvas, double left, double top, double right, double bottom,
               const BackendPaint& paint) {
-  if (canvas == nullptr) return;
+  D2DCanvas* c = Drawing(canvas);
+  if (c == nullptr) return;
   D2DBrushPaint brushPaint = BrushPaintOf(paint);
-  FillBox(Drawing(canvas), &brushPaint, BoxOf(left, top, right, bottom));
+  FillBox(c, &brushPaint, BoxOf(left, top, right, bottom));
 }
 
 void FillRoundedRect(BackendCanvas* canvas, double left, double top, double right, double bottom,
                      double rx, double ry, const BackendPaint& paint) {
-  if (canvas == nullptr) return;
+  D2DCanvas* c = Drawing(canvas);
+  if (c == nullptr) return;
   D2DBrushPaint brushPaint = BrushPaintOf(paint);
-  FillRoundedBox(Drawing(canvas), &brushPaint, BoxOf(left, top, right, bottom), float(rx), float(ry));
+  FillRoundedBox(c, &brushPaint, BoxOf(left, top, right, bottom), float(rx), float(ry));
 }
 
 void StrokeRect(BackendCanvas* canvas, double left, double top, double right, double bottom,
                 double width, const BackendPaint& paint) {
-  if (canvas == nullptr) return;
+  D2DCanvas* c = Drawing(canvas);
+  if (c == nullptr) return;
   D2DBrushPaint brushPaint = BrushPaintOf(paint);
-  StrokeBox(Drawing(canvas), &brushPaint, BoxOf(left, top, right, bottom), float(width));
+  StrokeBox(c, &brushPaint, BoxOf(left, top, right, bottom), float(width));
 }
 
 void FillEllipse(BackendCanvas* canvas, double left, double top, double right, double bottom,
                  const BackendPaint& paint) {
-  if (canvas == nullptr) return;
+  D2DCanvas* c = Drawing(canvas);
+  if (c == nullptr) return;
   D2DBrushPaint brushPaint = BrushPaintOf(paint);
-  FillEllipseInBox(Drawing(canvas), &brushPaint, BoxOf(left, top, right, bottom));
+  FillEllipseInBox(c, &brushPaint, BoxOf(left, top, right, bottom));
 }
 
 void DrawLine(BackendCanvas* canvas, double x0, double y0, double x1, double y1, double width,
               const BackendPaint& paint) {
-  if (canvas == nullptr) return;
+  D2DCanvas* c = Drawing(canvas);
+  if (c == nullptr) return;
   D2DBrushPaint brushPaint = BrushPaintOf(paint);
-  DrawSegment(Drawing(canvas), &brushPaint, float(x0), float(y0), float(x1), float(y1), float(width));
+  DrawSegment(c, &brushPaint, float(x0), float(y0), float(x1), float(y1), float(width));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "directui/backend/backend.h"
 #include "directui/backend/win32/com_ref.h"
 #include "directui/backend/win32/dwrite_text.h"
+#include "directui/backend/win32/text_mask.h"
 
 namespace exdui {
 
@@ -17,6 +18,10 @@ struct BackendSurface {
   bool drawing = false;
   std::vector<uint32_t> copy;
   int32_t canvases = 0;  // canvases that still draw on it
+  // While the backend is down the bitmap and target are let go: the pixels
+  // wait in `copy`, at this size, until the next drawing makes them again.
+  bool parked = false;
+  int32_t parkedWidth = 0, parkedHeight = 0;
 };
 
 struct CanvasState {
@@ -46,13 +51,15 @@ struct BackendLine {
   double width = 0, height = 0, baseline = 0;
   int32_t underlineStart = 0, underlineEnd = 0;
   uint32_t underlineArgb = 0;
+  win32::TextMask mask;  // the line's glyphs as last drawn
 };
 
 namespace win32 {
 
-// Opens drawing on the surface when it is closed; closes it (so that the
-// WIC bitmap holds the pixels) when asked to flush.
-void SurfaceBeginDrawing(BackendSurface* surface);
+// Opens drawing on the surface when it is closed (making its bitmap and
+// target again if the backend let them go); false when it cannot draw.
+// Flushing closes it, so that the WIC bitmap holds the pixels.
+bool SurfaceBeginDrawing(BackendSurface* surface);
 void SurfaceFlush(BackendSurface* surface);
 
 }  // namespace win32

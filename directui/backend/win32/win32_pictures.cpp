@@ -2,6 +2,7 @@
 #include "directui/backend/win32/wic_picture.h"
 #include "directui/backend/win32/win32_objects.h"
 #include "directui/backend/win32/win32_ops.h"
+#include "directui/backend/win32/win32_session.h"
 #include "directui/core/picture_header.h"
 
 namespace exdui::win32 {
@@ -19,6 +20,7 @@ BackendPicture* PictureDecode(const uint8_t* data, size_t length) {
     delete picture;
     return nullptr;
   }
+  TrackPicture(picture);
   return picture;
 }
 
@@ -29,6 +31,7 @@ BackendPicture* PictureScale(BackendPicture* from, int32_t width, int32_t height
     delete picture;
     return nullptr;
   }
+  TrackPicture(picture);
   return picture;
 }
 
@@ -43,7 +46,9 @@ BackendPicture* PictureRetain(BackendPicture* picture) {
 }
 
 void PictureRelease(BackendPicture* picture) {
-  if (picture != nullptr && --picture->references == 0) delete picture;
+  if (picture == nullptr || --picture->references != 0) return;
+  ForgetPicture(picture);
+  delete picture;
 }
 
 }  // namespace

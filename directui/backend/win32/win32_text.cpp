@@ -4,6 +4,7 @@
 
 #include "directui/backend/win32/win32_objects.h"
 #include "directui/backend/win32/win32_ops.h"
+#include "directui/backend/win32/win32_session.h"
 
 namespace exdui::win32 {
 namespace {
@@ -21,36 +22,53 @@ BackendFont* FontCreate(const char16_t* family, int32_t familyLength, int32_t si
     delete font;
     return nullptr;
   }
+  TrackFont(font);
   return font;
 }
 
-void FontDestroy(BackendFont* font) { delete font; }
+void FontDestroy(BackendFont* font) {
+  if (font == nullptr) return;
+  ForgetFont(font);
+  delete font;
+}
+
+// The font ready for DirectWrite, its format made again if the backend
+// quit since; null when it cannot be.
+const DWriteFont* LiveFont(BackendFont* font) {
+  if (font == nullptr || !ReviveDWriteFont(&font->font)) return nullptr;
+  return &font->font;
+}
 
 BackendTextSize MeasureText(BackendFont* font, const char16_t* text, int32_t length,
                             const BackendTextFormat& format, double maxWidth, double maxHeight) {
-  if (font == nullptr) return {};
+  const DWriteFont* live = LiveFont(font);
+  if (live == nullptr) return {};
   const TextExtent size =
-      MeasureDWriteText(font->font, View(text, length), format.format, maxWidth, maxHeight);
+      MeasureDWriteText(*live, View(text, length), format.format, maxWidth, maxHeight);
   return BackendTextSize{size.width, size.height};
 }
 
 void DrawText(BackendCanvas* canvas, BackendFont* font, const char16_t* text, int32_t length,
               uint32_t argb, const BackendTextFormat& format, double left, double top,
               double right, double bottom) {
-  if (canvas == nullptr || font == nullptr) return;
-  SurfaceBeginDrawing(canvas->surface);
-  DrawDWriteText(&canvas->d2d, font->font, View(text, length), argb, format.format,
-                 Box{float(left), float(top), float(right), float(bottom)});
+  const DWriteFont* live = LiveFont(font);
+  if (canvas == nullptr || live == nullptr || !SurfaceBeginDrawing(canvas->surface)) return;
+  const Box box{float(left), float(top), float(right), float(bottom)};
+  if (format.ellipsize)
+    DrawEllipsizedDWriteText(&canvas->d2d, *live, View(text, length), argb, format.format, box);
+  else
+    DrawDWriteText(&canvas->d2d, *live, View(text, length), argb, format.format, box);
 }
 
 BackendLine* LineCreate(BackendFont* font, const char16_t* text, int32_t length,
                         int32_t underlineStart, int32_t underlineEnd, uint32_t underlineArgb) {
+  const DWriteFont* live = LiveFont(font);
   IDWriteFactory* factory = DWriteFactory();
-  if (font == nullptr || factory == nullptr) return nullptr;
+  if (live == nullptr || factory == nullptr) return nullptr;
   const std::u16string_view units = View(text, length);
   auto* line = new BackendLine;
   if (FAILED(factory->CreateTextLayout(reinterpret_cast<const WCHAR*>(units.data()),
-                                       UINT32(units.size()), font->font.format.Get(), 1.0e6f,
+                                       UINT32(units.size()), live->format.Get(), 1.0e6f,
                                        1.0e6f, line->layout.Out()))) {
     delete line;
     return nullptr;
@@ -82,10 +100,15 @@ BackendLine* LineCreate(BackendFont* font, const char16_t* text, int32_t length,
   line->underlineStart = std::clamp<int32_t>(underlineStart, 0, int32_t(units.size()));
   line->underlineEnd = std::clamp<int32_t>(underlineEnd, line->underlineStart, int32_t(units.size()));
   line->underlineArgb = underlineArgb;
+  TrackLine(line);
   return line;
 }
 
-void LineDestroy(BackendLine* line) { delete line; }
+void LineDestroy(BackendLine* line) {
+  if (line == nullptr) return;
+  ForgetLine(line);
+  delete line;
+}
 
 BackendTextSize LineSize(BackendLine* line) {
   if (line == nullptr) return {};
@@ -123,14 +146,16 @@ int32_t LineRanges(BackendLine* line, int32_t start, int32_t end, double* xs, in
 }
 
 void LineDraw(BackendCanvas* canvas, BackendLine* line, double x, double y, uint32_t argb) {
-  if (canvas == nullptr || line == nullptr || (argb >> 24) == 0) return;
-  SurfaceBeginDrawing(canvas->surface);
+  // A line whose layout went with the backend's quit draws nothing.
+  if (canvas == nullptr || line == nullptr || !line->layout || (argb >> 24) == 0) return;
+  if (!SurfaceBeginDrawing(canvas->surface)) return;
   D2DCanvas* c = &canvas->d2d;
   ComRef<ID2D1SolidColorBrush> brush;
   if (FAILED(c->surface->target->CreateSolidColorBrush(ColorFromArgb(argb), brush.Out()))) return;
   DrawClipped(c, [&](ID2D1RenderTarget* target) {
-    target->DrawTextLayout(D2D1::Point2F(float(x), float(y)), line->layout.Get(), brush.Get(),
-                           D2D1_DRAW_TEXT_OPTIONS_NONE);
+    if (!DrawLayoutMasked(c, target, line->layout.Get(), float(x), float(y), argb, &line->mask))
+      target->DrawTextLayout(D2D1::Point2F(float(x), float(y)), line->layout.Get(), brush.Get(),
+                             D2D1_DRAW_TEXT_OPTIONS_NONE);
     if (line->underlineEnd > line->underlineStart && (line->underlineArgb >> 24) != 0) {
       // The composition's underline, one pixel below the baseline.
       ComRef<ID2D1SolidColorBrush> under;

@@ -12,6 +12,7 @@
 #include "directui/backend/win32/win32_keys.h"
 #include "directui/backend/win32/win32_objects.h"
 #include "directui/backend/win32/win32_ops.h"
+#include "directui/backend/win32/win32_session.h"
 
 namespace exdui {
 
@@ -349,7 +350,7 @@ void Quit() {
   state.queue.clear();
   if (state.registered) UnregisterClassW(kWindowClass, GetModuleHandleW(nullptr));
   state.registered = false;
-  ReleaseFactories();
+  EndSession();
 }
 
 const char* LastError() { return State().lastError.c_str(); }
@@ -484,7 +485,6 @@ void CaptureMouse(bool capture) {
 void SetCursorShape(BackendCursor cursor) {
   LPCWSTR id = reinterpret_cast<LPCWSTR>(IDC_ARROW);
   if (cursor == BackendCursor::IBeam) id = reinterpret_cast<LPCWSTR>(IDC_IBEAM);
-  if (cursor == BackendCursor::Hand) id = reinterpret_cast<LPCWSTR>(IDC_HAND);
   State().cursor = LoadCursorW(nullptr, id);
   ::SetCursor(State().cursor);
 }

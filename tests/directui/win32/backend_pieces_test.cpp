@@ -8,6 +8,7 @@
 
 #include "directui/backend/win32/dwrite_text.h"
 #include "directui/backend/win32/wic_picture.h"
+#include "directui/backend/win32/win32_objects.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ TEST(Win32Pictures, DecodesAPngOfTheHeaderSizeAndRefusesAnotherSize) {
   EXPECT_EQ(picture.height, 5);
   D2DPicture other;
   EXPECT_FALSE(DecodePicture(png.data(), png.size(), 8, 5, &other));
-  EXPECT_FALSE(other.pixels);
+  EXPECT_TRUE(other.pixels.empty());
   EXPECT_FALSE(DecodePicture(png.data(), png.size() / 2, 7, 5, &other));
 }
 
@@ -280,6 +281,66 @@ TEST(Win32Text, HostileTextsStayWithinTheBounds) {
   EXPECT_LT(single.height, 40);
   const std::u16string lone{u'a', char16_t(0xD800), u'b'};
   EXPECT_GT(MeasureDWriteText(font, lone, 0, 0, 0).width, 0);
+}
+
+// The backend's Quit leaves no COM object in the objects that outlive it
+// (nothing is released later, at library unload); they make theirs again on
+// their next use.
+TEST(Win32Session, QuitLetsGoOfWhatEveryObjectHolds) {
+  const BackendOps& ops = Backend();
+  ASSERT_TRUE(ops.Init()) << ops.LastError();
+  const std::u16string family = u"微软雅黑";
+  BackendFont* font = ops.FontCreate(family.data(), int32_t(family.size()), 18, 0);
+  const std::vector<uint8_t> png = SolidPng(10, 10, kGreen);
+  BackendPicture* picture = ops.PictureDecode(png.data(), png.size());
+  BackendSurface* surface = ops.SurfaceCreate(40, 20);
+  ASSERT_NE(font, nullptr);
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(surface, nullptr);
+  BackendCanvas* canvas = ops.CanvasCreate(surface);
+  BackendPaint paint;
+  paint.picture = picture;
+  ops.FillRect(canvas, 0, 0, 10, 10, paint);
+  ops.CanvasDestroy(canvas);
+  const std::u16string text = u"ab";
+  BackendLine* line = ops.LineCreate(font, text.data(), 2, 0, 0, 0);
+  ASSERT_NE(line, nullptr);
+  ASSERT_TRUE(font->font.format);
+  ASSERT_TRUE(picture->picture.drawn);
+  ASSERT_TRUE(line->layout);
+
+  ops.Quit();
+  EXPECT_FALSE(font->font.format);
+  EXPECT_FALSE(picture->picture.drawn);
+  EXPECT_FALSE(line->layout);
+  EXPECT_FALSE(surface->d2d.target);
+  EXPECT_FALSE(surface->d2d.bitmap);
+  EXPECT_FALSE(surface->d2d.solid);
+  // What the surface showed is still there, without Direct2D.
+  int32_t w = 0, h = 0, stride = 0;
+  const uint32_t* pixels = ops.SurfacePixels(surface, &w, &h, &stride);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(w, 40);
+  EXPECT_EQ(h, 20);
+  EXPECT_EQ(pixels[5 * (stride / 4) + 5], kGreen);
+
+  ASSERT_TRUE(ops.Init()) << ops.LastError();
+  canvas = ops.CanvasCreate(surface);
+  ops.FillRect(canvas, 20, 0, 30, 10, paint);
+  ops.CanvasDestroy(canvas);
+  EXPECT_TRUE(surface->d2d.target);
+  EXPECT_TRUE(picture->picture.drawn);
+  EXPECT_GT(ops.MeasureText(font, text.data(), 2, BackendTextFormat{}, 0, 0).width, 0);
+  EXPECT_TRUE(font->font.format);
+  pixels = ops.SurfacePixels(surface, &w, &h, &stride);
+  EXPECT_EQ(pixels[5 * (stride / 4) + 5], kGreen);
+  EXPECT_EQ(pixels[5 * (stride / 4) + 25], kGreen);
+  EXPECT_EQ(pixels[5 * (stride / 4) + 35], 0u);  // never drawn: transparent
+  ops.LineDestroy(line);
+  ops.SurfaceDestroy(surface);
+  ops.PictureRelease(picture);
+  ops.FontDestroy(font);
+  ops.Quit();
 }
 
 }  // namespace
