@@ -162,7 +162,8 @@ int main(int argc, char** argv) {
   CertificateFiles files{folder + "/cert.pem", folder + "/key.pem"};
   if (!CertificateFilesUsable(files)) {
     std::string error;
-    if (!MakeDirectories(folder) || !MakeSelfSignedCertificate(files, kCertificateDays, error)) {
+    if (!MakeDirectories(folder) ||
+        !MakeSelfSignedCertificate(files, kCertificateDays, kLocalCertificateNames, error)) {
       std::fprintf(stderr, "tovi-bot: cannot make a certificate in %s: %s\n", folder.c_str(),
                    error.empty() ? "cannot create the folder" : error.c_str());
       return 1;

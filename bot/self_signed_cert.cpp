@@ -38,7 +38,8 @@ bool AddExtension(X509* cert, int nid, const char* value) {
 
 }  // namespace
 
-bool MakeSelfSignedCertificate(const CertificateFiles& files, int days, std::string& error) {
+bool MakeSelfSignedCertificate(const CertificateFiles& files, int days, const std::string& names,
+                               std::string& error) {
   KeyPtr key(EVP_EC_gen("P-256"));
   if (!key) {
     error = "cannot make a key";
@@ -58,7 +59,7 @@ bool MakeSelfSignedCertificate(const CertificateFiles& files, int days, std::str
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
                              reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
   X509_set_issuer_name(cert.get(), name);
-  if (!AddExtension(cert.get(), NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1") ||
+  if (!AddExtension(cert.get(), NID_subject_alt_name, names.c_str()) ||
       !AddExtension(cert.get(), NID_basic_constraints, "critical,CA:FALSE")) {
     error = "cannot add the certificate's extensions";
     return false;

@@ -20,11 +20,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "tests/web/local_servers.h"
+#include "tests/support/local_http_server.h"
 #include "web/http_request.h"
 
 extern char** environ;
@@ -34,11 +36,15 @@ namespace {
 const std::string kReply(2048, 'r');  // about the size of a chatbot reply
 
 std::unique_ptr<LocalHttpServer> StartServer(bool keepAlive) {
-  auto server = std::make_unique<LocalHttpServer>(true, keepAlive);
+  auto server = std::make_unique<LocalHttpServer>(
+      LocalServerSettings{.secure = true, .keepAliveSeconds = keepAlive ? 1 : 0});
   server->server().Get("/bot", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(kReply, "application/json");
   });
-  server->Start();
+  if (!server->Start()) {
+    std::fprintf(stderr, "bench_web: cannot start the local server\n");
+    std::exit(1);
+  }
   return server;
 }
 

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/web/local_servers.h"
+#include "tests/support/local_http_server.h"
 #include "web/http_request.h"
 
 namespace {
@@ -58,11 +58,14 @@ int main(int argc, char** argv) {
   }
   const std::string mode = argv[1];
   const int calls = std::atoi(argv[2]);
-  LocalHttpServer server(true, true);
+  LocalHttpServer server({.secure = true, .keepAliveSeconds = 1});
   server.server().Get("/bot", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(kReply, "application/json");
   });
-  server.Start();
+  if (!server.Start()) {
+    std::fprintf(stderr, "bench_web_instructions: cannot start the local server\n");
+    return 1;
+  }
   const std::string url = server.Origin() + "/bot?appid=tovi&userid=user&spoken=%68%69";
   if (mode == "layer") {
     HttpRequest(url);

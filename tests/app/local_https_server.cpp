@@ -1,34 +1,18 @@
+// The tests' HTTPS server on Linux: the shared local server, answering every
+// request as the test's script says.
 #include "tests/app/local_https_server.h"
 
-#include <httplib.h>
+#include "tests/support/local_http_server.h"
 
-#include <chrono>
-#include <thread>
+namespace {
 
-#include "bot/self_signed_cert.h"
-#include "tests/app/run_program.h"
+// How long a kept-alive connection may wait for the client's next turn.
+constexpr int kKeepAliveSeconds = 5;
 
-std::string ReceivedRequest::Header(const std::string& name) const {
-  for (const auto& [key, value] : headers) {
-    if (key.size() != name.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < key.size() && same; ++i) {
-      char a = key[i], b = name[i];
-      if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
-      if (b >= 'A' && b <= 'Z') b = static_cast<char>(b + 32);
-      same = a == b;
-    }
-    if (same) return value;
-  }
-  return std::string();
-}
+}  // namespace
 
 struct LocalHttpsServer::Impl {
-  std::string folder;
-  std::unique_ptr<httplib::SSLServer> server;
-  std::thread serving;
-  mutable std::mutex lock;
-  std::vector<ReceivedRequest> requests;
+  std::unique_ptr<LocalHttpServer> server;
 };
 
 LocalHttpsServer::LocalHttpsServer() : impl_(std::make_unique<Impl>()) {}
@@ -38,63 +22,25 @@ LocalHttpsServer::~LocalHttpsServer() {
 }
 
 bool LocalHttpsServer::Start(Responder responder, bool keepAlive) {
-  impl_->folder = MakeTempDirectory("tovi-tls-");
-  CertificateFiles files{impl_->folder + "/cert.pem", impl_->folder + "/key.pem"};
-  std::string error;
-  if (impl_->folder.empty() || !MakeSelfSignedCertificate(files, 2, error)) return false;
-  impl_->server =
-      std::make_unique<httplib::SSLServer>(files.certificatePath.c_str(), files.keyPath.c_str());
-  if (!impl_->server->is_valid()) return false;
-  Impl* impl = impl_.get();
-  impl_->server->set_keep_alive_max_count(keepAlive ? 100000 : 1);
-  impl_->server->set_keep_alive_timeout(keepAlive ? 5 : 1);
-  // Headers and body go out in separate writes; without this the second
-  // waits for the client's delayed acknowledgement.
-  impl_->server->set_tcp_nodelay(true);
-  auto handle = [impl, responder](const httplib::Request& request, httplib::Response& response) {
-    ReceivedRequest received;
-    received.method = request.method;
-    received.target = request.target;
-    for (const auto& [key, value] : request.headers) {
-      // httplib adds these itself; they were not on the wire.
-      if (key == "REMOTE_ADDR" || key == "REMOTE_PORT" || key == "LOCAL_ADDR" ||
-          key == "LOCAL_PORT")
-        continue;
-      received.headers.emplace_back(key, value);
-    }
-    ScriptedReply reply = responder(received);
-    {
-      std::lock_guard<std::mutex> guard(impl->lock);
-      impl->requests.push_back(received);
-    }
-    response.status = reply.status;
-    response.set_content(reply.body, "application/json; charset=utf-8");
-  };
-  impl_->server->Get(".*", handle);
-  port_ = impl_->server->bind_to_any_port("127.0.0.1");
-  if (port_ <= 0) return false;
-  impl_->serving = std::thread([impl] { impl->server->listen_after_bind(); });
-  // Bound already, so requests queue up even before the loop runs; wait a
-  // moment for it anyway so the first request is answered at once.
-  for (int i = 0; i < 200 && !impl_->server->is_running(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  impl_->server = std::make_unique<LocalHttpServer>(
+      LocalServerSettings{.secure = true, .keepAliveSeconds = keepAlive ? kKeepAliveSeconds : 0});
+  impl_->server->AnswerWith([responder](const ReceivedRequest& request) {
+    ScriptedReply reply = responder(request);
+    return LocalReply{reply.status, reply.body, "application/json; charset=utf-8"};
+  });
+  if (!impl_->server->Start()) return false;
+  port_ = impl_->server->port();
   return true;
 }
 
 void LocalHttpsServer::Stop() {
-  if (impl_->server) impl_->server->stop();
-  if (impl_->serving.joinable()) impl_->serving.join();
-  impl_->server.reset();
-  RemoveTree(impl_->folder);
-  impl_->folder.clear();
+  if (impl_->server) impl_->server->Stop();
 }
 
 std::vector<ReceivedRequest> LocalHttpsServer::Requests() const {
-  std::lock_guard<std::mutex> guard(impl_->lock);
-  return impl_->requests;
+  return impl_->server ? impl_->server->Requests() : std::vector<ReceivedRequest>();
 }
 
 void LocalHttpsServer::ClearRequests() {
-  std::lock_guard<std::mutex> guard(impl_->lock);
-  impl_->requests.clear();
+  if (impl_->server) impl_->server->ClearRequests();
 }

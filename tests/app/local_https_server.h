@@ -1,20 +1,13 @@
-// A small HTTPS server on 127.0.0.1 for tests: a certificate made at start,
-// a free port, scripted answers, and a log of what arrived.
+// The chatbot the application tests talk to: an HTTPS server on 127.0.0.1
+// with scripted answers and a log of what arrived.
 #pragma once
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <utility>
 #include <vector>
 
-struct ReceivedRequest {
-  std::string method;
-  std::string target;  // path and query, as sent
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::string Header(const std::string& name) const;
-};
+#include "tests/support/received_request.h"
 
 struct ScriptedReply {
   int status = 200;

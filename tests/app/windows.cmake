@@ -23,7 +23,7 @@ tovi_gtest(app_embed_test)
 # The window and the turn against the recording stand-in and an HTTPS server
 # of the test's own behind the TLS front, through the system's WinInet.
 add_library(app_test_server STATIC win32/local_https_server.cpp)
-target_link_libraries(app_test_server PUBLIC wine_servers test_files GTest::gtest)
+target_link_libraries(app_test_server PUBLIC wine_servers received_request test_files GTest::gtest)
 add_executable(app_window_test main_window_test.cpp conversation_turn_test.cpp app_fixture.cpp
                                test_chatbot_host.cpp)
 target_link_libraries(app_window_test PRIVATE app_core app_test_server transcript_test_shell

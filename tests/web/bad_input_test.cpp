@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "tests/web/local_servers.h"
+#include "tests/support/local_http_server.h"
 #include "web/cookies.h"
 #include "web/headers.h"
 #include "web/http_request.h"
@@ -104,14 +104,14 @@ TEST(WebBadInput, HeaderAndCookieTextsOfAnyBytes) {
 // bytes, against a local server. The host stays 127.0.0.1, so no name is
 // ever looked up; hosts of odd bytes are refused by the layer beforehand.
 TEST(WebBadInput, RequestsWithTextsOfAnyBytes) {
-  LocalHttpServer server(false);
+  LocalHttpServer server;
   auto answer = [](const httplib::Request&, httplib::Response& res) {
     res.headers.emplace("Set-Cookie", "k=v; path=/");
     res.set_content("answer", "text/plain");
   };
   server.server().Get(".*", answer);
   server.server().Post(".*", answer);
-  server.Start();
+  ASSERT_TRUE(server.Start());
   TextSource source(3);
   int answered = 0;
   for (int round = 0; round < 150; ++round) {

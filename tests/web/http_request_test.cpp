@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/wininet.h"
+#include "tests/support/local_http_server.h"
 #include "tests/web/local_servers.h"
 
 namespace {
@@ -72,7 +73,7 @@ bool Has(const Bytes& body, const std::string& piece) {
 
 class HttpRequestTest : public ::testing::TestWithParam<bool> {
  protected:
-  HttpRequestTest() : server_(GetParam()) {}
+  HttpRequestTest() : server_({.secure = GetParam()}) {}
   void SetUp() override {
     auto& s = server_.server();
     s.Get("/bot", Describe);
@@ -105,7 +106,7 @@ class HttpRequestTest : public ::testing::TestWithParam<bool> {
         body[i] = static_cast<char>('0' + i / 4096 % 10);
       res.set_content(std::move(body), "application/octet-stream");
     });
-    server_.Start();
+    ASSERT_TRUE(server_.Start());
   }
   std::string Url(const std::string& path) const { return server_.Origin() + path; }
   LocalHttpServer server_;
@@ -339,12 +340,12 @@ TEST_P(HttpRequestTest, TenMebibyteBodyIsReadWhole) {
 }
 
 TEST(HttpRequestCookieStore, CookiesComeBackOnTheNextCallWithoutSuppliedCookies) {
-  LocalHttpServer server(false);
+  LocalHttpServer server;
   server.server().Get("/", [](const httplib::Request& req, httplib::Response& res) {
     if (req.has_param("set")) res.headers.emplace("Set-Cookie", "store_me=yes; Path=/");
     res.set_content(req.get_header_value("Cookie"), "text/plain");
   });
-  server.Start();
+  ASSERT_TRUE(server.Start());
   ForgetStoredCookies();
   HttpRequest(server.Origin() + "/?set=1");
   EXPECT_EQ(HttpRequest(server.Origin() + "/").str(), "store_me=yes");
@@ -382,11 +383,11 @@ TEST(HttpRequestProxy, PlainUrlsGetAnHttpEntryAndSecureOnesTheProxyAsWritten) {
     EXPECT_EQ(open.proxy, "http=" + address);
     EXPECT_EQ(open.proxyBypass, "");
   }
-  LocalHttpServer secure(true);
+  LocalHttpServer secure({.secure = true});
   secure.server().Get("/s", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("secure through the tunnel", "text/plain");
   });
-  secure.Start();
+  ASSERT_TRUE(secure.Start());
   CallRecorder recorder;
   Bytes body = HttpRequest(secure.Origin() + "/s", {.proxy = address});
   EXPECT_EQ(body.str(), "secure through the tunnel");

@@ -7,76 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <openssl/evp.h>
 #include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
 
-#include <httplib.h>
-
-namespace {
-
-// A self-signed certificate for "localhost" with a fresh P-256 key: no
-// authority vouches for it, so a checking client refuses it.
-struct SelfSigned {
-  X509* cert = nullptr;
-  EVP_PKEY* key = nullptr;
-  SelfSigned() {
-    key = EVP_EC_gen("P-256");
-    cert = X509_new();
-    X509_set_version(cert, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
-    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
-    X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
-    X509_set_issuer_name(cert, name);
-    X509_set_pubkey(cert, key);
-    X509_sign(cert, key, EVP_sha256());
-  }
-  ~SelfSigned() {
-    X509_free(cert);
-    EVP_PKEY_free(key);
-  }
-};
-
-}  // namespace
-
-LocalHttpServer::LocalHttpServer(bool secure, bool keepAlive) : secure_(secure) {
-  if (secure) {
-    SelfSigned credentials;
-    server_ = std::make_unique<httplib::SSLServer>(credentials.cert, credentials.key);
-  } else {
-    server_ = std::make_unique<httplib::Server>();
-  }
-  // Headers and body go out in separate writes; without this, the client's
-  // delayed acknowledgement holds every keep-alive response back by ~40 ms.
-  server_->set_tcp_nodelay(true);
-  server_->set_keep_alive_timeout(1);
-  server_->set_keep_alive_max_count(keepAlive ? 1000000 : 1);
-  port_ = server_->bind_to_any_port("127.0.0.1");
-  if (port_ <= 0) throw std::runtime_error("cannot bind a local port");
-}
-
-void LocalHttpServer::Start() {
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-  for (int i = 0; i < 2000 && !server_->is_running(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
-
-LocalHttpServer::~LocalHttpServer() {
-  server_->stop();
-  if (thread_.joinable()) thread_.join();
-}
-
-std::string LocalHttpServer::Origin() const {
-  return std::string(secure_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
-}
+#include "tests/support/test_certificate.h"
 
 RawServer::RawServer(Handler handler) : handler_(std::move(handler)) {
   listenFd_ = socket(AF_INET, SOCK_STREAM, 0);
@@ -188,13 +125,15 @@ void SendAll(int fd, const std::string& bytes) {
 
 namespace {
 
-// One server context for every TLS connection of the process.
+// One server context for every TLS connection of the process; it holds the
+// certificate and key once read, so their files can go at once.
 SSL_CTX* ServerContext() {
   static SSL_CTX* context = [] {
     SSL_CTX* made = SSL_CTX_new(TLS_server_method());
-    SelfSigned credentials;
-    SSL_CTX_use_certificate(made, credentials.cert);
-    SSL_CTX_use_PrivateKey(made, credentials.key);
+    TestCertificate certificate;
+    SSL_CTX_use_certificate_file(made, certificate.files().certificatePath.c_str(),
+                                 SSL_FILETYPE_PEM);
+    SSL_CTX_use_PrivateKey_file(made, certificate.files().keyPath.c_str(), SSL_FILETYPE_PEM);
     return made;
   }();
   return context;

@@ -1,7 +1,7 @@
-// Servers on 127.0.0.1 for the web tests: cpp-httplib servers (HTTP, and
-// HTTPS with a self-signed certificate made on the spot), a raw TCP server
-// whose handler sees the bytes exactly as they arrive, and a recording proxy.
-// Every server binds a free port and stops when it goes out of scope.
+// Servers on 127.0.0.1 for the web tests beside the shared local HTTP
+// server: a raw TCP server whose handler sees the bytes exactly as they
+// arrive, the server's side of TLS on such a connection, and a recording
+// proxy. Every server binds a free port and stops when it goes out of scope.
 #pragma once
 
 #include <atomic>
@@ -13,32 +13,6 @@
 #include <vector>
 
 struct ssl_st;
-
-namespace httplib {
-class Server;
-}
-
-// An httplib server running on its own thread. Without keepAlive it closes
-// every connection after one response, so that stopping it never waits for
-// an idle connection kept by the client; with keepAlive an idle connection
-// holds the stop up to a second.
-class LocalHttpServer {
- public:
-  explicit LocalHttpServer(bool secure, bool keepAlive = false);
-  ~LocalHttpServer();
-  httplib::Server& server() { return *server_; }
-  // Starts listening; routes are added before.
-  void Start();
-  int port() const { return port_; }
-  // "http://127.0.0.1:PORT" or "https://127.0.0.1:PORT".
-  std::string Origin() const;
-
- private:
-  bool secure_;
-  std::unique_ptr<httplib::Server> server_;
-  std::thread thread_;
-  int port_ = 0;
-};
 
 // A TCP server on 127.0.0.1 that hands each accepted connection to the
 // handler on a thread of its own. Handlers must end by themselves; Stopping()
@@ -75,7 +49,8 @@ class RawServer {
 std::string ReadRequest(int fd);
 void SendAll(int fd, const std::string& bytes);
 // The server's side of a TLS session on an accepted connection, with a
-// self-signed certificate; ok() is false when the handshake failed.
+// self-signed certificate for "localhost" and 127.0.0.1; ok() is false when
+// the handshake failed.
 class TlsConnection {
  public:
   explicit TlsConnection(int fd);

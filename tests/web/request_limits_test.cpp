@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/wininet.h"
+#include "tests/support/local_http_server.h"
 #include "tests/web/local_servers.h"
 #include "web/http_request.h"
 #include "web/request_limits.h"
@@ -91,9 +92,9 @@ class RequestLimitsTest : public ::testing::TestWithParam<std::tuple<bool, Fault
 
 TEST_P(RequestLimitsTest, FaultEndsWithinItsBoundAndTheNextRequestIsAnswered) {
   auto [secure, testCase] = GetParam();
-  LocalHttpServer server(secure);
+  LocalHttpServer server({.secure = secure});
   Serve(server.server(), testCase.fault);
-  server.Start();
+  ASSERT_TRUE(server.Start());
   ScopedLimits limits(
       {.wholeRequestMs = kShortWholeMs, .connectMs = kShortConnectMs, .bodyCapBytes = kSmallCap},
       kLongTransferMs);

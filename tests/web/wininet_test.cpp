@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "tests/support/local_http_server.h"
 #include "tests/web/local_servers.h"
 
 namespace {
@@ -120,9 +121,9 @@ class HttpServerTest : public ::testing::Test {
       res.set_header("Content-Encoding", "gzip");
       res.set_content(std::string("\x1f\x8b\x08\x00rawbytes", 12), "application/octet-stream");
     });
-    server_.Start();
+    ASSERT_TRUE(server_.Start());
   }
-  LocalHttpServer server_{false};
+  LocalHttpServer server_;
 };
 
 TEST_F(HttpServerTest, ReadsTheBodyInPiecesOfAtMostTheSizeAsked) {
@@ -250,11 +251,11 @@ TEST_F(HttpServerTest, CookiesAreStoredAndSentBackUnlessNoCookies) {
 }
 
 TEST(WinInetConnections, ConnectionIsKeptForTheNextRequest) {
-  LocalHttpServer server(false, true);
+  LocalHttpServer server({.keepAliveSeconds = 1});
   server.server().Get("/port", [](const httplib::Request& req, httplib::Response& res) {
     res.set_content(std::to_string(req.remote_port), "text/plain");
   });
-  server.Start();
+  ASSERT_TRUE(server.Start());
   Exchange exchange;
   exchange.path = "/port";
   std::string first = RunExchange("127.0.0.1", server.port(), exchange).body;
@@ -365,9 +366,11 @@ class HttpsServerTest : public ::testing::Test {
     server_.server().Get("/secret", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("over tls", "text/plain");
     });
-    server_.Start();
+    ASSERT_TRUE(server_.Start());
   }
-  LocalHttpServer server_{true};
+  // The certificate names "localhost" alone, so that a client checking names
+  // refuses 127.0.0.1.
+  LocalHttpServer server_{{.secure = true, .certificateNames = "DNS:localhost"}};
 };
 
 TEST_F(HttpsServerTest, SelfSignedCertificateIsRefusedWhenChecksAreOn) {
