@@ -12,6 +12,7 @@
 #include "directui/backend/backend.h"
 #include "directui/core/canvas.h"
 #include "directui/include/exdui_export.h"
+#include "tests/support/pixels.h"
 #include "tests/support/png.h"
 
 namespace bench_scene {
@@ -47,7 +48,8 @@ inline std::vector<Entry> OrdinaryEntries(int count) {
   return entries;
 }
 
-// An offscreen surface of the backend with a canvas handle on it.
+// An offscreen surface of the backend with a canvas handle on it, for
+// measuring (a handle reads its clip once: drawing gets a handle per paint).
 struct OffscreenCanvas {
   exdui::BackendSurface* surface;
   exdui::BackendCanvas* target;
@@ -81,7 +83,9 @@ class Scene {
     ops.CanvasClear(view_.target, 0xFFFFFFFF);
     ops.CanvasTranslate(view_.target, 0,
                         -(contentHeight > kViewHeight ? contentHeight - kViewHeight : 0));
-    const HEXHANDLE canvas = view_.canvas;
+    // A canvas handle for this paint only, as an object's paint gets one: the
+    // handle reads the clip once, in the space the translation above made.
+    const HEXHANDLE canvas = exdui::CanvasCreate(view_.target);
     const float w = kWidth;
     float y = 0;
     for (const Entry& e : entries_) {
@@ -111,11 +115,20 @@ class Scene {
       _brush_destroy(avatarBrush);
       y = b + 5;
     }
+    exdui::CanvasDestroy(canvas);
     ops.CanvasRestore(view_.target);
     return int(y);
   }
 
   int contentHeight() const { return contentHeight_; }
+
+  // The painted pixels, once the backend has put every call into them.
+  test_shell::PixelView Pixels() {
+    test_shell::PixelView view;
+    view.pixels =
+        exdui::Backend().SurfacePixels(view_.surface, &view.width, &view.height, &view.stride);
+    return view;
+  }
 
  private:
   std::vector<Entry> entries_;

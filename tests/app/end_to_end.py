@@ -18,6 +18,8 @@ button instead of a signal; the hostile servers are left out there for now.
   end_to_end.py --client PATH --bot PATH --host HOST:PORT
 """
 import argparse
+import ctypes
+import ctypes.util
 import os
 import shutil
 import signal
@@ -106,6 +108,45 @@ class Run:
         if self.wine:
             self.env.update(WINEPREFIX=os.path.join(self.dir, "wineprefix"), WINEDEBUG="-all",
                             WINEDLLOVERRIDES="mscoree,mshtml=")
+
+    def map_characters(self, text):
+        """Gives each character of `text` a spare keycode of its own before the
+        client starts. xdotool otherwise remaps a keycode for every character
+        the keyboard lacks, just before pressing it; a client that reads the
+        new mapping late (wine on a busy machine) takes the key for the old
+        character or drops it."""
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                         ctypes.POINTER(ctypes.c_int)]
+        x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+        x11.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int,
+                                            ctypes.POINTER(ctypes.c_int)]
+        x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                               ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+        x11.XFree.argtypes = [ctypes.c_void_p]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        display = x11.XOpenDisplay(self.env["DISPLAY"].encode())
+        if not display:
+            raise RuntimeError("cannot open the display to map keys")
+        try:
+            low, high = ctypes.c_int(), ctypes.c_int()
+            x11.XDisplayKeycodes(display, ctypes.byref(low), ctypes.byref(high))
+            per = ctypes.c_int()
+            count = high.value - low.value + 1
+            table = x11.XGetKeyboardMapping(display, low.value, count, ctypes.byref(per))
+            spare = [low.value + i for i in range(count)
+                     if all(table[i * per.value + k] == 0 for k in range(per.value))]
+            x11.XFree(table)
+            for char, keycode in zip(dict.fromkeys(text), reversed(spare)):
+                # Unicode characters are the keysyms 0x1000000 + code point.
+                syms = (ctypes.c_ulong * 2)(0x1000000 + ord(char), 0x1000000 + ord(char))
+                x11.XChangeKeyboardMapping(display, keycode, 2, syms, 1)
+            x11.XSync(display, 0)
+        finally:
+            x11.XCloseDisplay(display)
 
     def start_bot(self, port):
         env = dict(os.environ, XDG_CACHE_HOME=os.path.join(self.dir, "cache"))
@@ -404,6 +445,7 @@ def port_free(port):
 
 def scenario(run, port):
     run.start_x()
+    run.map_characters("清屏")
     run.start_bot(port)
     run.start_client()
     wid = run.wait_window(timeout=90 if run.wine else 20)

@@ -297,6 +297,41 @@ TEST_F(SeamTest, TextIsDrawnInItsColourInsideItsRectangle) {
   EXPECT_EQ(pixels.InkCount(0, 0, 20, 60), 0);
 }
 
+// A text drawn again (backends may keep what they rasterised) takes the new
+// colour, the new surface and the new position within a pixel.
+TEST_F(SeamTest, TextDrawnAgainTakesItsNewColourSurfaceAndPlace) {
+  Font font;
+  const std::u16string text = u"Hello 你好";
+  Pixels first(200, 60);
+  Draw(first, font, text, kRed, 0, 20, 10, 180, 40);
+  Draw(first, font, text, kBlue, 0, 20, 10, 180, 40);
+  EXPECT_GT(first.CountNear(kBlue, 60, 20, 10, 180, 40), 20);
+  EXPECT_EQ(first.CountNear(kRed, 60, 0, 0, 200, 60), 0);
+  Pixels second(200, 60);
+  Draw(second, font, text, kBlue, 0, 20.5, 30.5, 180, 60);
+  EXPECT_GT(second.CountNear(kBlue, 60, 20, 30, 180, 60), 20);
+  EXPECT_EQ(second.InkCount(0, 0, 200, 30), 0);
+  EXPECT_EQ(second.InkCount(0, 0, 20, 60), 0);
+}
+
+// An underlined font draws a line as wide as the text, below its glyphs.
+TEST_F(SeamTest, UnderlinedFontDrawsALineUnderTheText) {
+  Font font(u"微软雅黑", 18, kFontUnderline);
+  const std::u16string text = u"under line";
+  const BackendTextSize size = Measure(font, text, EXDT_SINGLELINE, 0);
+  Pixels pixels(200, 40);
+  Draw(pixels, font, text, kBlack, EXDT_SINGLELINE, 10, 5, 190, 40);
+  int longestRun = 0;
+  for (int y = 5; y < 40; ++y) {
+    int run = 0;
+    for (int x = 10; x < 190; ++x) {
+      run = pixels.InkCount(x, y, x + 1, y + 1) > 0 ? run + 1 : 0;
+      longestRun = std::max(longestRun, run);
+    }
+  }
+  EXPECT_GE(longestRun, int(size.width) - 4);
+}
+
 // 微软雅黑 is missing on many machines: Chinese still shows, through an
 // installed CJK family.
 TEST_F(SeamTest, ChineseHasInkWhateverTheFamily) {

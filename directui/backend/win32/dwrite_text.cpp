@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "directui/backend/win32/text_mask.h"
 #include "directui/core/text_cache.h"
 
 namespace exdui::win32 {
@@ -84,6 +85,8 @@ struct Chunk {
   double top = 0;     // where the chunk's first line lies in the text
   double bottom = 0;  // below the chunk's last kept line
   size_t begin = 0, length = 0;  // the units laid out
+  // The layout's glyphs as last drawn, kept for the next paint.
+  mutable TextMask mask;
 };
 
 // An unwrapped line longer than this is drawn through a layout of only the
@@ -182,7 +185,7 @@ size_t ChunkedLines::AfterParagraph(size_t from) const {
 void ChunkedLines::AddRow(size_t begin, size_t length, double width, double height) {
   ComRef<IDWriteTextLayout> layout = MakeLayout(begin, length);
   lines_.push_back(LaidLine{chunks_.size(), height_, height, width});
-  chunks_.push_back(Chunk{layout, height_, height_ + height, begin, length});
+  chunks_.push_back(Chunk{layout, height_, height_ + height, begin, length, {}});
   widest_ = std::max(widest_, width);
   height_ += height;
 }
@@ -341,7 +344,7 @@ size_t ChunkedLines::ExtendTo(double bottom) {
       widest_ = std::max(widest_, widths[i]);
       y += metrics[i].height;
     }
-    chunks_.push_back(Chunk{layout, chunkTop, chunkTop + y, next_, length});
+    chunks_.push_back(Chunk{layout, chunkTop, chunkTop + y, next_, length, {}});
     height_ = chunkTop + y;
     next_ += consumed;
   }
@@ -504,6 +507,7 @@ void DrawDWriteText(D2DCanvas* canvas, const DWriteFont& font, std::u16string_vi
 
   ID2D1SolidColorBrush* brush = SolidBrush(canvas->surface, argb);
   if (brush == nullptr) return;
+  size_t maskBytes = 0;  // masks made for the cached layout in this draw
   DrawClipped(canvas, [&](ID2D1RenderTarget* target) {
     const float clipLeft = std::max<float>(box.left, canvas->clip.left - canvas->originX);
     const float clipRight = std::min<float>(box.right, canvas->clip.right - canvas->originX);
@@ -524,9 +528,15 @@ void DrawDWriteText(D2DCanvas* canvas, const DWriteFont& font, std::u16string_vi
       double sliceX = 0;
       ComRef<IDWriteTextLayout> slice =
           lines.VisibleSlice(chunkIndex, clipLeft - x, clipRight - x, &sliceX);
-      target->DrawTextLayout(D2D1::Point2F(float(x + sliceX), float(y0 + chunk.top)),
-                             slice ? slice.Get() : chunk.layout.Get(), brush,
-                             D2D1_DRAW_TEXT_OPTIONS_NONE);
+      IDWriteTextLayout* layout = slice ? slice.Get() : chunk.layout.Get();
+      // A slice is made for this draw only; its mask goes with it.
+      TextMask sliceMask;
+      TextMask* mask = slice ? &sliceMask : &chunk.mask;
+      const size_t bytesBefore = mask->Bytes();
+      const D2D1_POINT_2F origin = D2D1::Point2F(float(x + sliceX), float(y0 + chunk.top));
+      if (!DrawLayoutMasked(canvas, target, layout, origin.x, origin.y, argb, mask))
+        target->DrawTextLayout(origin, layout, brush, D2D1_DRAW_TEXT_OPTIONS_NONE);
+      if (!slice && mask->Bytes() > bytesBefore) maskBytes += mask->Bytes() - bytesBefore;
       target->PopAxisAlignedClip();
     };
     const float visibleTop = std::max<float>(box.top, float(clipTop));
@@ -554,6 +564,8 @@ void DrawDWriteText(D2DCanvas* canvas, const DWriteFont& font, std::u16string_vi
     }
     if (open) show(runChunk, runX, runTop, runBottom);
   });
+  // The masks live as long as their layout, and count against the same bound.
+  if (maskBytes > 0) LayoutCache().AddCost(cached.key, cached.hash, maskBytes);
 }
 
 void DrawEllipsizedDWriteText(D2DCanvas* canvas, const DWriteFont& font,

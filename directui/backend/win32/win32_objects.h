@@ -7,6 +7,7 @@
 #include "directui/backend/backend.h"
 #include "directui/backend/win32/com_ref.h"
 #include "directui/backend/win32/dwrite_text.h"
+#include "directui/backend/win32/text_mask.h"
 
 namespace exdui {
 
@@ -50,6 +51,7 @@ struct BackendLine {
   double width = 0, height = 0, baseline = 0;
   int32_t underlineStart = 0, underlineEnd = 0;
   uint32_t underlineArgb = 0;
+  win32::TextMask mask;  // the line's glyphs as last drawn
 };
 
 namespace win32 {

@@ -153,8 +153,9 @@ void LineDraw(BackendCanvas* canvas, BackendLine* line, double x, double y, uint
   ComRef<ID2D1SolidColorBrush> brush;
   if (FAILED(c->surface->target->CreateSolidColorBrush(ColorFromArgb(argb), brush.Out()))) return;
   DrawClipped(c, [&](ID2D1RenderTarget* target) {
-    target->DrawTextLayout(D2D1::Point2F(float(x), float(y)), line->layout.Get(), brush.Get(),
-                           D2D1_DRAW_TEXT_OPTIONS_NONE);
+    if (!DrawLayoutMasked(c, target, line->layout.Get(), float(x), float(y), argb, &line->mask))
+      target->DrawTextLayout(D2D1::Point2F(float(x), float(y)), line->layout.Get(), brush.Get(),
+                             D2D1_DRAW_TEXT_OPTIONS_NONE);
     if (line->underlineEnd > line->underlineStart && (line->underlineArgb >> 24) != 0) {
       // The composition's underline, one pixel below the baseline.
       ComRef<ID2D1SolidColorBrush> under;
