@@ -24,8 +24,8 @@ void ForgetPicture(BackendPicture* picture);
 void TrackLine(BackendLine* line);
 void ForgetLine(BackendLine* line);
 
-// Releases every COM object the backend holds: text layouts, edit lines,
-// fonts, the pictures' bitmaps, the surfaces' targets and bitmaps (their
+// Releases every COM object the backend holds: text layouts and their
+// masks' bitmaps, edit lines and theirs, fonts, the pictures' bitmaps, the surfaces' targets and bitmaps (their
 // pixels kept), then the factories and COM itself.
 void EndSession();
 
