@@ -64,7 +64,11 @@ void EndSession() {
     std::lock_guard<std::mutex> hold(live.lock);
     // Layouts first: they hold the fonts' formats.
     ReleaseDWriteTextCaches();
-    for (BackendLine* line : live.lines) line->layout.Reset();
+    for (BackendLine* line : live.lines) {
+      line->layout.Reset();
+      line->mask.bitmap.Reset();  // a bitmap of a surface's target
+      line->mask.bitmapFor = 0;
+    }
     for (BackendFont* font : live.fonts) font->font.format.Reset();
     // A picture's bitmap belongs to a surface's target: it goes before them.
     for (BackendPicture* picture : live.pictures) {

@@ -24,9 +24,10 @@ void ForgetPicture(BackendPicture* picture);
 void TrackLine(BackendLine* line);
 void ForgetLine(BackendLine* line);
 
-// Releases every COM object the backend holds: text layouts, edit lines,
-// fonts, the pictures' bitmaps, the surfaces' targets and bitmaps (their
-// pixels kept), then the factories and COM itself.
+// Releases every COM object the backend holds: text layouts and their
+// masks' bitmaps, edit lines and theirs, fonts, the pictures' bitmaps, the
+// surfaces' targets and bitmaps (their pixels kept), then the factories and
+// COM itself.
 void EndSession();
 
 }  // namespace exdui::win32

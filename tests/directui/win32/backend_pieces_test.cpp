@@ -305,14 +305,19 @@ TEST(Win32Session, QuitLetsGoOfWhatEveryObjectHolds) {
   const std::u16string text = u"ab";
   BackendLine* line = ops.LineCreate(font, text.data(), 2, 0, 0, 0);
   ASSERT_NE(line, nullptr);
+  canvas = ops.CanvasCreate(surface);
+  ops.LineDraw(canvas, line, 10, 10, 0xFF000000);
+  ops.CanvasDestroy(canvas);
   ASSERT_TRUE(font->font.format);
   ASSERT_TRUE(picture->picture.drawn);
   ASSERT_TRUE(line->layout);
+  ASSERT_TRUE(line->mask.bitmap);
 
   ops.Quit();
   EXPECT_FALSE(font->font.format);
   EXPECT_FALSE(picture->picture.drawn);
   EXPECT_FALSE(line->layout);
+  EXPECT_FALSE(line->mask.bitmap);
   EXPECT_FALSE(surface->d2d.target);
   EXPECT_FALSE(surface->d2d.bitmap);
   EXPECT_FALSE(surface->d2d.solid);
