@@ -157,12 +157,8 @@ EXDUI_EXPORT int32_t Ex_DUIShowWindow(HEXHANDLE hExDui, int32_t nCmdShow, int32_
     w->shown = false;
     return 1;
   }
-  ops.WindowShow(w->native, BackendShow::Show);
-  if (nCmdShow == 3) ops.WindowShow(w->native, BackendShow::Maximize);
-  if (nCmdShow == 2 || nCmdShow == 6) ops.WindowShow(w->native, BackendShow::Minimize);
-  w->shown = true;
-  // Text input stays on: typing must reach the focused box without a click.
-  ops.StartTextInput(w->native);
+  // The first frame is painted before the window shows, so that it appears
+  // with its content, not empty while a slow first paint runs.
   if (!w->sizeSent) {
     w->sizeSent = true;
     SendWindowSize(w, 0);
@@ -170,6 +166,12 @@ EXDUI_EXPORT int32_t Ex_DUIShowWindow(HEXHANDLE hExDui, int32_t nCmdShow, int32_
   if (w->closed) return 1;
   InvalidateWindow(w);
   PaintDirty(w);
+  ops.WindowShow(w->native, BackendShow::Show);
+  if (nCmdShow == 3) ops.WindowShow(w->native, BackendShow::Maximize);
+  if (nCmdShow == 2 || nCmdShow == 6) ops.WindowShow(w->native, BackendShow::Minimize);
+  w->shown = true;
+  // Text input stays on: typing must reach the focused box without a click.
+  ops.StartTextInput(w->native);
   PresentEverything(w);
   return 1;
 }
