@@ -74,6 +74,17 @@ void CloseConnection(Connection& c) {
 
 }  // namespace
 
+// After an SSL call on the connection returned `result` without progress:
+// waits for the direction OpenSSL wants, or closes on a real failure.
+void WaitForOrClose(Connection& c, int result) {
+  const int error = SSL_get_error(c.ssl, result);
+  if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
+    c.wanted = error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT;
+  } else {
+    CloseConnection(c);
+  }
+}
+
 struct TlsServer::Impl {
   SSL_CTX* context = nullptr;
   int listenFd = -1;
@@ -159,12 +170,7 @@ struct TlsServer::Impl {
           c.sent += static_cast<size_t>(n);
           continue;
         }
-        int error = SSL_get_error(c.ssl, n);
-        if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
-          c.wanted = error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT;
-        } else {
-          CloseConnection(c);
-        }
+        WaitForOrClose(c, n);
         return;
       }
       c.response.clear();
@@ -182,12 +188,7 @@ struct TlsServer::Impl {
       ERR_clear_error();
       int r = SSL_do_handshake(c.ssl);
       if (r != 1) {
-        int error = SSL_get_error(c.ssl, r);
-        if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
-          c.wanted = error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT;
-        } else {
-          CloseConnection(c);
-        }
+        WaitForOrClose(c, r);
         return;
       }
       c.phase = Phase::kHead;
@@ -229,12 +230,7 @@ struct TlsServer::Impl {
         c.buffer.append(chunk, static_cast<size_t>(n));
         continue;
       }
-      int error = SSL_get_error(c.ssl, n);
-      if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
-        c.wanted = error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT;
-      } else {
-        CloseConnection(c);
-      }
+      WaitForOrClose(c, n);
       return;
     }
   }

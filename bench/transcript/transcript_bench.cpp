@@ -4,8 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "text/text.h"
@@ -13,6 +11,7 @@
 #include "transcript/transcript.h"
 #include "ui/exdui.h"
 #include "tests/support/offscreen_window.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -20,10 +19,7 @@ HEXHANDLE gDui = 0;
 Bytes gUserAvatar, gBotAvatar;
 
 Bytes ReadResource(const char* name) {
-  std::ifstream in(std::string(TOVI_RESOURCE_DIR) + "/" + name, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return Bytes(bytes.str());
+  return Bytes(ReadFileBytes(std::string(TOVI_RESOURCE_DIR) + "/" + name));
 }
 
 void OpenWindow() {

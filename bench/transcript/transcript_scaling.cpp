@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "transcript/local_blocks.h"
 #include "transcript/transcript.h"
 #include "ui/exdui.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -34,10 +34,7 @@ constexpr int kFrameX = 10, kFrameY = 42, kFrameWidth = 580, kFrameHeight = 388;
 Bytes gUserAvatar, gBotAvatar;
 
 Bytes ReadResource(const char* name) {
-  std::ifstream in(std::string(TOVI_RESOURCE_DIR) + "/" + name, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return Bytes(bytes.str());
+  return Bytes(ReadFileBytes(std::string(TOVI_RESOURCE_DIR) + "/" + name));
 }
 
 long ResidentKilobytes() {

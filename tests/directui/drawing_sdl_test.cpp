@@ -18,43 +18,14 @@
 
 namespace {
 
-using drawing_test::Describe;
-using drawing_test::Near;
+using drawing_test::ChatFont;
+using drawing_test::ExpectPixels;
+using drawing_test::Measure;
+using drawing_test::Measured;
 using drawing_test::Surface;
 using drawing_test::U16;
 
 constexpr uint32_t kRed = 0xFFFF0000;
-
-struct PixelRow {
-  int x, y;
-  uint32_t argb;
-};
-
-void ExpectPixels(Surface& surface, std::initializer_list<PixelRow> rows) {
-  for (const PixelRow& row : rows) {
-    const auto pixel = surface.At(row.x, row.y);
-    EXPECT_TRUE(Near(pixel, row.argb))
-        << "at (" << row.x << ", " << row.y << "): " << Describe(pixel);
-  }
-}
-
-HEXHANDLE ChatFont() {
-  static const HEXHANDLE font = _font_createfromfamily(U16("微软雅黑").c_str(), 18, 0);
-  return font;
-}
-
-struct Measured {
-  float width = -1, height = -1;
-};
-
-Measured Measure(HEXHANDLE canvas, const std::u16string& text, float maxWidth,
-                 float maxHeight = 9999.0f, uint32_t format = 0) {
-  Measured m;
-  EXPECT_EQ(_canvas_calctextsize(canvas, ChatFont(), text.c_str(), -1, format, 0, maxWidth,
-                                 maxHeight, &m.width, &m.height),
-            1);
-  return m;
-}
 
 // The face chosen for Chinese characters really has them (no empty boxes).
 TEST(ChineseText, ThePangoFaceHasTheCharacters) {

@@ -6,24 +6,10 @@
 
 namespace {
 
-using drawing_test::Describe;
-using drawing_test::Near;
+using drawing_test::ExpectPixels;
 using drawing_test::Surface;
 
 constexpr uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF, kBubble = 0xFF1A497D;
-
-struct PixelRow {
-  int x, y;
-  uint32_t argb;
-};
-
-void ExpectPixels(Surface& surface, std::initializer_list<PixelRow> rows) {
-  for (const PixelRow& row : rows) {
-    const auto pixel = surface.At(row.x, row.y);
-    EXPECT_TRUE(Near(pixel, row.argb))
-        << "at (" << row.x << ", " << row.y << "): " << Describe(pixel);
-  }
-}
 
 TEST(CanvasFill, FillsTheRectangleInTheBrushColour) {
   Surface surface(100, 60);

@@ -51,4 +51,26 @@ bool RunningUnderWine() {
 
 std::u16string U16(const char* utf8) { return exdui::Utf8ToUtf16(utf8); }
 
+void ExpectPixels(Surface& surface, std::initializer_list<PixelRow> rows) {
+  for (const PixelRow& row : rows) {
+    const auto pixel = surface.At(row.x, row.y);
+    EXPECT_TRUE(Near(pixel, row.argb))
+        << "at (" << row.x << ", " << row.y << "): " << Describe(pixel);
+  }
+}
+
+HEXHANDLE ChatFont() {
+  static const HEXHANDLE font = _font_createfromfamily(U16("微软雅黑").c_str(), 18, 0);
+  return font;
+}
+
+Measured Measure(HEXHANDLE canvas, const std::u16string& text, float maxWidth, float maxHeight,
+                 uint32_t format) {
+  Measured m;
+  EXPECT_EQ(_canvas_calctextsize(canvas, ChatFont(), text.c_str(), -1, format, 0, maxWidth,
+                                 maxHeight, &m.width, &m.height),
+            1);
+  return m;
+}
+
 }  // namespace drawing_test

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -62,5 +63,23 @@ bool RunningUnderWine();
 
 // UTF-16 from UTF-8 literals.
 std::u16string U16(const char* utf8);
+
+// A pixel the surface must show, within the usual tolerance.
+struct PixelRow {
+  int x, y;
+  uint32_t argb;
+};
+void ExpectPixels(Surface& surface, std::initializer_list<PixelRow> rows);
+
+// The client's chat font: 微软雅黑 at 18 pixels (or the family it falls back to).
+HEXHANDLE ChatFont();
+
+// What _canvas_calctextsize gives for a text in the chat font; the call
+// itself is expected to succeed.
+struct Measured {
+  float width = -1, height = -1;
+};
+Measured Measure(HEXHANDLE canvas, const std::u16string& text, float maxWidth,
+                 float maxHeight = 9999.0f, uint32_t format = 0);
 
 }  // namespace drawing_test

@@ -12,30 +12,15 @@
 
 namespace {
 
+using drawing_test::ChatFont;
+using drawing_test::Measure;
+using drawing_test::Measured;
 using drawing_test::Near;
 using drawing_test::Surface;
 using drawing_test::U16;
 using exdui::EXDT_CENTER;
 using exdui::EXDT_RIGHT;
 using exdui::EXDT_SINGLELINE;
-
-HEXHANDLE ChatFont() {
-  static const HEXHANDLE font = _font_createfromfamily(U16("微软雅黑").c_str(), 18, 0);
-  return font;
-}
-
-struct Measured {
-  float width = -1, height = -1;
-};
-
-Measured Measure(HEXHANDLE canvas, const std::u16string& text, float maxWidth,
-                 float maxHeight = 9999.0f, uint32_t format = 0) {
-  Measured m;
-  EXPECT_EQ(_canvas_calctextsize(canvas, ChatFont(), text.c_str(), -1, format, 0, maxWidth,
-                                 maxHeight, &m.width, &m.height),
-            1);
-  return m;
-}
 
 void Draw(HEXHANDLE canvas, const std::u16string& text, uint32_t argb, float left, float top,
           float right, float bottom, uint32_t format = 0) {

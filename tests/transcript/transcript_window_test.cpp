@@ -8,8 +8,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "ui/exdui.h"
 #include "tests/support/failure_screenshot.h"
 #include "tests/support/offscreen_window.h"
+#include "tests/support/test_files.h"
 #include "tests/support/transcript_records.h"
 
 namespace {
@@ -27,10 +26,7 @@ constexpr int kFrameX = 10, kFrameY = 42;  // where the main window puts the tra
 constexpr int kViewHeight = 388;
 
 Bytes ReadResource(const char* name) {
-  std::ifstream in(std::string(TOVI_RESOURCE_DIR) + "/" + name, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return Bytes(bytes.str());
+  return Bytes(ReadFileBytes(std::string(TOVI_RESOURCE_DIR) + "/" + name));
 }
 
 struct Rgb {
